@@ -1,0 +1,119 @@
+// The host driver: what the platform needs from the machine it shows its
+// windows on. Every operation has a harmless default, so a driver implements
+// only what its host can do. Drivers never own the loop: the platform pumps
+// them from WinGetMsg.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "core/clock.h"
+#include "core/geometry.h"
+#include "core/surface.h"
+
+namespace platform {
+
+using SurfaceId = uint32_t;
+
+enum class SurfaceState { normal, minimized, maximized };
+
+enum class SurfaceKind {
+    frame,     // a main window: in the task list, decorated by us
+    dialog,    // a dialog or message box: modal for its owner
+    popup,     // a pull-down menu: no task-list entry, no focus stealing
+};
+
+struct SurfaceInfo {
+    SurfaceKind kind = SurfaceKind::frame;
+    Rect desktop;             // position on the desktop, origin lower left
+    SurfaceId owner = 0;      // 0: none
+    bool in_task_list = true;
+};
+
+// Modifier bits of key and mouse events.
+enum : uint32_t {
+    mod_shift = 1,
+    mod_ctrl = 2,
+    mod_alt = 4,
+};
+
+struct HostEvent {
+    enum Type {
+        none,
+        mouse_button,  // button 1..3, down or up, at x, y of the surface
+        mouse_move,
+        mouse_wheel,   // wheel > 0: away from the user
+        key,           // virtual key (VK_*) or 0, character (code page 437) or 0
+        close,         // the user asked the host to close the window
+        moved,         // the host moved it: desktop x, y (lower left)
+        resized,       // the host sized it: width, height
+        state,         // minimised, maximised or restored by the host
+        expose,        // the host lost its pixels: present all again
+        focus,         // the window gained (down) or lost the keyboard
+    };
+    Type type = none;
+    SurfaceId surface = 0;
+    int x = 0, y = 0;          // surface pels, origin lower left
+    int width = 0, height = 0;
+    int button = 0;
+    bool down = false;
+    int wheel = 0;
+    uint32_t vk = 0;           // VK_* of the platform, 0 when none
+    uint8_t ch = 0;            // code page 437 character, 0 when none
+    bool repeat = false;
+    uint32_t mods = 0;
+    SurfaceState new_state = SurfaceState::normal;
+};
+
+// Alarm kinds, as WinAlarm's WA_* values.
+enum class AlarmKind { warning, note, error };
+
+class Driver {
+public:
+    virtual ~Driver() = default;
+    virtual const char* name() const = 0;
+
+    virtual Rect desktop() const { return {0, 0, 1024, 768}; }
+
+    virtual SurfaceId create_surface(const SurfaceInfo& info) { return ++last_id_; }
+    virtual void destroy_surface(SurfaceId) {}
+    virtual void show_surface(SurfaceId, bool visible) {}
+    virtual void set_title(SurfaceId, std::string_view cp437) {}
+    virtual void set_icon(SurfaceId, const Surface* image) {}
+    virtual void set_geometry(SurfaceId, const Rect& desktop) {}
+    virtual void set_state(SurfaceId, SurfaceState) {}
+    virtual void raise(SurfaceId) {}
+    virtual void set_modal(SurfaceId, SurfaceId owner, bool system_modal) {}
+
+    // The surface's buffer changed inside `changed` (surface pels).
+    virtual void present(SurfaceId, const Surface&, std::span<const Rect> changed) {}
+
+    virtual bool poll_event(HostEvent&) { return false; }
+    // Blocks until an event may be there, wake() was called, or the deadline
+    // of the platform clock passed.
+    virtual void wait(Clock& clock, Millis deadline) = 0;
+    // Any thread.
+    virtual void wake() = 0;
+
+    virtual void set_text_input(bool on) {}
+
+    // Both return once the sound is over.
+    virtual void beep(unsigned hz, unsigned ms) {}
+    virtual void alarm(AlarmKind) {}
+
+    // Desktop scale for the default font size (1.0 = 96 dpi).
+    virtual double scale() const { return 1.0; }
+
+protected:
+    SurfaceId last_id_ = 0;
+};
+
+// The driver the platform uses. Installed by the program's start-up
+// (choose_driver) or the test harness before WinInitialize.
+Driver* driver();
+void set_driver(std::unique_ptr<Driver> d);
+
+}  // namespace platform

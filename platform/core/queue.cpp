@@ -1,0 +1,271 @@
+#include "core/queue.h"
+
+#include <algorithm>
+
+#include "core/driver.h"
+#include "core/spy.h"
+#include "core/state.h"
+#include "core/window_internal.h"
+
+namespace platform::core {
+
+std::atomic<Spy*> active_spy{nullptr};
+
+namespace {
+thread_local Queue* tl_queue = nullptr;
+
+bool accepts(const QMSG& m, HWND filter, ULONG first, ULONG last) {
+    if (filter && m.hwnd != filter && !WinIsChild(m.hwnd, filter)) return false;
+    if (first == 0 && last == 0) return true;
+    if (first <= last) return m.msg >= first && m.msg <= last;
+    return m.msg >= first || m.msg <= last;  // a wrapped range excludes the middle
+}
+
+bool take_posted(Queue& q, QMSG& out, HWND filter, ULONG first, ULONG last, bool remove) {
+    std::lock_guard lock(q.mutex);
+    for (auto it = q.posted.begin(); it != q.posted.end();) {
+        // Messages of a window that is gone are dropped with it.
+        if (it->hwnd && !find_window(it->hwnd)) {
+            it = q.posted.erase(it);
+            continue;
+        }
+        if (accepts(*it, filter, first, last)) {
+            out = *it;
+            if (remove) q.posted.erase(it);
+            return true;
+        }
+        ++it;
+    }
+    return false;
+}
+
+bool take_input(Queue& q, QMSG& out, HWND filter, ULONG first, ULONG last, bool remove) {
+    for (auto it = q.input.begin(); it != q.input.end();) {
+        if (it->hwnd && !find_window(it->hwnd)) {
+            it = q.input.erase(it);
+            continue;
+        }
+        if (accepts(*it, filter, first, last)) {
+            out = *it;
+            if (remove) q.input.erase(it);
+            return true;
+        }
+        ++it;
+    }
+    return false;
+}
+
+bool take_paint(Queue& q, QMSG& out, HWND filter, ULONG first, ULONG last) {
+    std::erase_if(q.needs_paint, [](HWND h) {
+        Window* w = find_window(h);
+        return !w || w->update.empty();
+    });
+    for (HWND h : q.needs_paint) {
+        if (!is_showing(*find_window(h))) continue;
+        QMSG m{h, WM_PAINT, nullptr, nullptr, static_cast<ULONG>(platform::clock().now()), {0, 0}, 0};
+        if (accepts(m, filter, first, last)) {
+            out = m;
+            return true;
+        }
+    }
+    return false;
+}
+
+// A timer is due once per period. It is reported, not queued: until its
+// WM_TIMER is taken nothing more is owed, and periods missed meanwhile are
+// skipped rather than caught up.
+bool take_timer(Queue& q, QMSG& out, HWND filter, ULONG first, ULONG last, bool remove) {
+    Millis now = platform::clock().now();
+    for (Timer& t : q.timers) {
+        if (t.due > now) continue;
+        QMSG m{t.hwnd, WM_TIMER, MPFROMLONG(t.id), nullptr, static_cast<ULONG>(now), {0, 0}, 0};
+        if (!accepts(m, filter, first, last)) continue;
+        if (remove) {
+            t.due += t.period;
+            if (t.due <= now) t.due = now + t.period;
+        }
+        out = m;
+        return true;
+    }
+    return false;
+}
+
+Millis next_deadline(const Queue& q) {
+    Millis d = forever;
+    for (const Timer& t : q.timers) d = std::min(d, t.due);
+    return d;
+}
+
+bool take_message(Queue& q, QMSG& m, HWND filter, ULONG first, ULONG last, bool remove) {
+    if (take_posted(q, m, filter, first, last, remove)) return true;
+    if (q.drives_host) pump_host_events(q);
+    if (take_input(q, m, filter, first, last, remove)) return true;
+    if (take_paint(q, m, filter, first, last)) return true;
+    return take_timer(q, m, filter, first, last, remove);
+}
+
+bool has_posted(Queue& q) {
+    std::lock_guard lock(q.mutex);
+    return !q.posted.empty();
+}
+
+void wait_for_work(Queue& q) {
+    Millis deadline = next_deadline(q);
+    // Announce the sleep before the last look, so a post that slips in
+    // between is seen either here or by the poster, who then wakes us.
+    q.sleeping.store(true, std::memory_order_seq_cst);
+    if (has_posted(q)) {
+        q.sleeping.store(false);
+        return;
+    }
+    Driver* d = driver();
+    if (q.drives_host && d)
+        d->wait(platform::clock(), deadline);
+    else
+        platform::clock().wait_until(deadline, &q.signal);
+    q.sleeping.store(false, std::memory_order_seq_cst);
+}
+
+bool post(Queue& q, const QMSG& m, bool limited, bool front) {
+    {
+        std::lock_guard lock(q.mutex);
+        if (q.destroyed) return false;
+        if (limited && q.posted.size() >= q.capacity) return false;
+        if (front)
+            q.posted.push_front(m);
+        else
+            q.posted.push_back(m);
+    }
+    if (q.sleeping.load(std::memory_order_seq_cst)) wake_queue(q);
+    return true;
+}
+
+}  // namespace
+
+Queue* current_queue() { return tl_queue; }
+Queue* find_queue(HMQ hmq) { return state().queues.find(hmq); }
+
+void wake_queue(Queue& q) {
+    Driver* d = driver();
+    if (q.drives_host && d)
+        d->wake();
+    else
+        platform::clock().wake(q.signal);
+}
+
+void push_input(Queue& q, const QMSG& m) { q.input.push_back(m); }
+
+void note_needs_paint(Queue& q, HWND hwnd) {
+    if (std::find(q.needs_paint.begin(), q.needs_paint.end(), hwnd) == q.needs_paint.end())
+        q.needs_paint.push_back(hwnd);
+}
+
+bool post_unlimited(Queue& q, const QMSG& m, bool front) { return post(q, m, false, front); }
+
+int dispatch_ready(HAB hab, int limit) {
+    Queue* q = current_queue();
+    if (!q) return 0;
+    int n = 0;
+    QMSG m;
+    while (n < limit && take_message(*q, m, 0, 0, 0, true)) {
+        if (m.msg == WM_QUIT) {
+            post_unlimited(*q, m, true);
+            break;
+        }
+        WinDispatchMsg(hab, &m);
+        ++n;
+    }
+    flush_surfaces(*q);
+    return n;
+}
+
+}  // namespace platform::core
+
+using namespace platform;
+using namespace platform::core;
+
+HMQ WinCreateMsgQueue(HAB hab, LONG cmsg) {
+    if (tl_queue) return tl_queue->handle;
+    auto [h, q] = state().queues.create();
+    if (!q) return 0;
+    q->handle = h;
+    q->hab = hab;
+    q->thread = std::this_thread::get_id();
+    q->capacity = cmsg > 0 ? static_cast<size_t>(cmsg) : default_queue_capacity;
+    q->drives_host = claim_host(*q);
+    tl_queue = q;
+    platform::clock().enter_thread();
+    return h;
+}
+
+BOOL WinDestroyMsgQueue(HMQ hmq) {
+    Queue* q = find_queue(hmq);
+    if (!q || q != tl_queue) return FALSE;
+    destroy_windows_of(*q);
+    {
+        std::lock_guard lock(q->mutex);
+        q->destroyed = true;
+        q->posted.clear();
+    }
+    release_host(*q);
+    tl_queue = nullptr;
+    platform::clock().leave_thread();
+    state().queues.destroy(hmq);
+    return TRUE;
+}
+
+BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (!hwnd) {
+        // A post without a window goes to the caller's own queue.
+        if (!tl_queue) return FALSE;
+        return WinPostQueueMsg(tl_queue->handle, msg, mp1, mp2);
+    }
+    HMQ target = 0;
+    if (!state().windows.with(hwnd, [&](Window& w) { target = w.queue ? w.queue->handle : 0; })) return FALSE;
+    Queue* q = find_queue(target);
+    if (!q) return FALSE;
+    spy_record(hwnd, msg, mp1, mp2, Via::posted);
+    QMSG m{hwnd, msg, mp1, mp2, static_cast<ULONG>(platform::clock().now()), {0, 0}, 0};
+    return post(*q, m, msg != WM_QUIT, false);
+}
+
+BOOL WinPostQueueMsg(HMQ hmq, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    Queue* q = find_queue(hmq);
+    if (!q) return FALSE;
+    spy_record(0, msg, mp1, mp2, Via::posted);
+    QMSG m{0, msg, mp1, mp2, static_cast<ULONG>(platform::clock().now()), {0, 0}, 0};
+    return post(*q, m, msg != WM_QUIT, false);
+}
+
+BOOL WinGetMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG first, ULONG last) {
+    Queue* q = tl_queue;
+    if (!q || !pqmsg) return FALSE;
+    for (;;) {
+        if (take_message(*q, *pqmsg, hwndFilter, first, last, true)) return pqmsg->msg != WM_QUIT;
+        flush_surfaces(*q);
+        wait_for_work(*q);
+    }
+}
+
+BOOL WinPeekMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG first, ULONG last, ULONG fl) {
+    Queue* q = tl_queue;
+    if (!q || !pqmsg) return FALSE;
+    return take_message(*q, *pqmsg, hwndFilter, first, last, fl & PM_REMOVE);
+}
+
+MRESULT WinDispatchMsg(HAB hab, PQMSG pqmsg) {
+    if (!pqmsg) return nullptr;
+    Window* w = find_window(pqmsg->hwnd);
+    if (!w || w->queue != tl_queue) return nullptr;
+    spy_record(pqmsg->hwnd, pqmsg->msg, pqmsg->mp1, pqmsg->mp2, Via::dispatched);
+    return call_window_proc(*w, pqmsg->msg, pqmsg->mp1, pqmsg->mp2);
+}
+
+MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    Window* w = find_window(hwnd);
+    // Sends go straight to the procedure, so only the window's own thread
+    // may make them.
+    if (!w || w->queue != tl_queue) return nullptr;
+    spy_record(hwnd, msg, mp1, mp2, Via::sent);
+    return call_window_proc(*w, msg, mp1, mp2);
+}

@@ -1,0 +1,38 @@
+// Process-wide tables of the window services.
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "core/handles.h"
+#include "core/queue.h"
+#include "core/window.h"
+
+namespace platform::core {
+
+struct Anchor {
+    HAB handle = 0;
+    std::thread::id thread;
+};
+
+struct State {
+    HandleTable<Anchor, HandleKind::anchor> anchors;
+    HandleTable<Queue, HandleKind::queue> queues;
+    HandleTable<Window, HandleKind::window> windows;
+
+    std::mutex classes_mutex;
+    std::map<std::string, WindowClass> classes;
+
+    // Window thread only.
+    HWND focus = 0;
+    HWND active = 0;
+    HWND capture = 0;
+    std::vector<HWND> desktop_children;  // desktop-level windows, topmost first
+};
+
+State& state();
+
+const WindowClass* find_class(const std::string& name);
+
+}  // namespace platform::core

@@ -1,0 +1,38 @@
+// Seams between the files of the core.
+#pragma once
+
+#include "core/queue.h"
+#include "core/window.h"
+
+namespace platform::core {
+
+// Visible itself and every ancestor up to the desktop.
+bool is_showing(const Window& w);
+
+MRESULT call_window_proc(Window& w, ULONG msg, MPARAM mp1, MPARAM mp2);
+
+// The first thread with a queue drives the host: it pumps the driver's
+// events and waits in the driver.
+bool claim_host(Queue& q);
+void release_host(Queue& q);
+void pump_host_events(Queue& q);
+
+// Presents what changed in the queue's desktop-level windows.
+void flush_surfaces(Queue& q);
+
+void destroy_windows_of(Queue& q);
+
+// Keeps a desktop-level window's buffer and host surface in step with its
+// size, position and visibility.
+void sync_surface_geometry(Window& w);
+void sync_surface_visibility(Window& w);
+
+// Whole-window invalidation that also reaches children, used after a size
+// change and when a window is shown.
+void invalidate_all(Window& w);
+
+void forget_focus_of(HWND hwnd);
+
+bool set_window_pos(Window& w, HWND behind, Rect wanted, ULONG fl, bool from_host);
+
+}  // namespace platform::core

@@ -1,0 +1,35 @@
+// Which host the windows go to: SDL unless the platform setting
+// ORVANE_DRIVER=headless asks for none. A program never runs invisibly by
+// accident: with no display it says how to run and fails.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "drivers/headless/headless_driver.h"
+#include "drivers/sdl/sdl_driver.h"
+
+namespace platform {
+
+bool install_default_driver() {
+    const char* choice = std::getenv("ORVANE_DRIVER");
+    if (choice && std::strcmp(choice, "headless") == 0) {
+        set_driver(std::make_unique<HeadlessDriver>());
+        return true;
+    }
+    if (choice && *choice && std::strcmp(choice, "sdl") != 0) {
+        std::fprintf(stderr, "ORVANE_DRIVER=%s is not a driver; use sdl or headless\n", choice);
+        return false;
+    }
+    std::string error;
+    if (auto d = make_sdl_driver(error)) {
+        set_driver(std::move(d));
+        return true;
+    }
+    std::fprintf(stderr,
+                 "cannot open a window (%s): run on a desktop, under a virtual X server "
+                 "(xvfb-run -a %s), or with ORVANE_DRIVER=headless\n",
+                 error.c_str(), program_invocation_short_name);
+    return false;
+}
+
+}  // namespace platform

@@ -1,0 +1,80 @@
+#include "gpi/ps.h"
+
+#include "core/handles.h"
+#include "pmwin.h"
+
+namespace platform::gpi {
+
+namespace {
+HandleTable<PresentationSpace, HandleKind::presentation_space>& table() {
+    static HandleTable<PresentationSpace, HandleKind::presentation_space> t;
+    return t;
+}
+
+HPS create_ps(HWND hwnd) {
+    auto [h, ps] = table().create();
+    if (!ps) return 0;
+    ps->handle = h;
+    ps->hwnd = hwnd;
+    return h;
+}
+}  // namespace
+
+PresentationSpace* find_ps(HPS hps) { return table().find(hps); }
+
+bool ps_target(const PresentationSpace& ps, core::PaintTarget& out) {
+    if (!core::paint_target(ps.hwnd, out)) return false;
+    if (ps.paint_clip) {
+        Region paint = *ps.paint_clip;
+        paint.offset(out.origin.x, out.origin.y);
+        Region clipped;
+        for (const Rect& c : out.clip.rects())
+            for (const Rect& p : paint.rects()) clipped.add(c.intersect(p));
+        out.clip = clipped;
+    }
+    return true;
+}
+
+}  // namespace platform::gpi
+
+using namespace platform;
+
+HPS WinGetPS(HWND hwnd) {
+    if (!core::find_window(hwnd)) return 0;
+    return gpi::create_ps(hwnd);
+}
+
+BOOL WinReleasePS(HPS hps) {
+    gpi::PresentationSpace* ps = gpi::find_ps(hps);
+    if (!ps || ps->from_begin_paint) return FALSE;
+    return gpi::table().destroy(hps);
+}
+
+// The update region is taken (and so validated) at the start of the paint:
+// whatever is invalidated while painting asks for another WM_PAINT.
+HPS WinBeginPaint(HWND hwnd, HPS hps, PRECTL prclPaint) {
+    core::Window* w = core::find_window(hwnd);
+    if (!w) return 0;
+    Region update = core::take_update_region(hwnd);
+    if (prclPaint) {
+        Rect b = update.bounds();
+        *prclPaint = RECTL{b.x0, b.y0, b.x1, b.y1};
+    }
+    gpi::PresentationSpace* ps = hps ? gpi::find_ps(hps) : nullptr;
+    if (!ps) {
+        hps = gpi::create_ps(hwnd);
+        ps = gpi::find_ps(hps);
+        if (!ps) return 0;
+        ps->from_begin_paint = true;
+    }
+    ps->paint_clip = update;
+    return hps;
+}
+
+BOOL WinEndPaint(HPS hps) {
+    gpi::PresentationSpace* ps = gpi::find_ps(hps);
+    if (!ps) return FALSE;
+    if (ps->from_begin_paint) return gpi::table().destroy(hps);
+    ps->paint_clip.reset();
+    return TRUE;
+}

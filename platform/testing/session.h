@@ -1,0 +1,95 @@
+// A headless session for tests: a virtual screen and clock, the calling
+// thread's anchor block and queue, input injection, screenshots, and a
+// watchdog that fails a test stuck where nothing can answer it.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "core/clock.h"
+#include "core/surface.h"
+#include "drivers/headless/headless_driver.h"
+#include "pmwin.h"
+
+namespace platform::testing {
+
+struct SessionOptions {
+    int screen_width = 1024;
+    int screen_height = 768;
+    bool run_ahead = true;
+    LONG queue_capacity = 0;  // 0: the platform's default
+    // Real seconds a test may spend inside the session before the watchdog
+    // fails it; it also fails it at once when nothing at all can happen.
+    int watchdog_seconds = 60;
+};
+
+class HeadlessSession {
+public:
+    explicit HeadlessSession(SessionOptions options = {});
+    ~HeadlessSession();
+    HeadlessSession(const HeadlessSession&) = delete;
+    HeadlessSession& operator=(const HeadlessSession&) = delete;
+
+    HAB hab() const { return hab_; }
+    HMQ hmq() const { return hmq_; }
+    VirtualClock& clock() { return *clock_; }
+    HeadlessDriver& driver() { return *driver_; }
+
+    // Dispatches until nothing is ready: no posted message, input, paint or
+    // expired timer. Returns how many messages ran.
+    int run_until_idle();
+    // Moves the clock forward, running every timer that falls due on the way
+    // at its own time.
+    void advance(Millis ms);
+    // Runs the message loop until `done` holds or WM_QUIT arrives.
+    template <typename Done>
+    bool run_until(Done done);
+
+    // Input, at window coordinates of `hwnd`, through the driver.
+    void mouse_down(HWND hwnd, int x, int y, int button = 1);
+    void mouse_up(HWND hwnd, int x, int y, int button = 1);
+    void mouse_move(HWND hwnd, int x, int y);
+    void click(HWND hwnd, int x, int y, int button = 1);
+    void key(HWND hwnd, uint32_t vk, uint8_t ch = 0, uint32_t mods = 0, bool down = true);
+    void press(HWND hwnd, uint32_t vk, uint32_t mods = 0);  // down and up
+    void type(HWND hwnd, const std::string& text);
+
+    // The window's pixels, cut from its desktop-level window's buffer.
+    Surface capture(HWND hwnd) const;
+    Surface screen() const { return driver_->screen(); }
+    bool screenshot(HWND hwnd, const std::string& path) const;
+    bool screenshot(const std::string& path) const;
+
+    // Set by the watchdog when it had to end a stuck wait.
+    bool watchdog_fired() const { return watchdog_fired_; }
+
+private:
+    void watch();
+    SurfaceId surface_of(HWND hwnd, int& dx, int& dy) const;
+
+    VirtualClock* clock_;
+    HeadlessDriver* driver_;
+    HAB hab_ = 0;
+    HMQ hmq_ = 0;
+    SessionOptions options_;
+    std::mutex stop_mutex_;
+    std::condition_variable stop_cv_;
+    bool stop_ = false;
+    std::atomic<bool> watchdog_fired_{false};
+    std::thread watchdog_;
+};
+
+template <typename Done>
+bool HeadlessSession::run_until(Done done) {
+    QMSG m;
+    while (!done()) {
+        if (!WinGetMsg(hab_, &m, 0, 0, 0)) return false;
+        WinDispatchMsg(hab_, &m);
+    }
+    return true;
+}
+
+}  // namespace platform::testing
