@@ -8,14 +8,8 @@
 namespace platform::core {
 
 namespace {
-std::vector<HWND>* siblings_of(const Window& w) {
-    if (w.parent == HWND_DESKTOP) return &state().desktop_children;
-    if (Window* p = find_window(w.parent)) return &p->children;
-    return nullptr;
-}
-
 void restack(Window& w, HWND behind) {
-    std::vector<HWND>* list = siblings_of(w);
+    std::vector<HWND>* list = sibling_list(w.parent);
     if (!list) return;
     std::erase(*list, w.handle);
     auto at = list->begin();

@@ -21,17 +21,36 @@ bool accepts(const QMSG& m, HWND filter, ULONG first, ULONG last) {
     return m.msg >= first || m.msg <= last;  // a wrapped range excludes the middle
 }
 
+// The owner moves what was posted into its own list, where filters and
+// front insertions are easy.
+void gather_posted(Queue& q) {
+    QMSG m;
+    while (q.posted.pop(m)) q.local.push_back(m);
+}
+
+void count_taken(Queue& q) {
+    ++q.taken_unpublished;
+    if (q.local.empty() || q.taken_unpublished >= 256) {
+        q.taken.fetch_add(q.taken_unpublished, std::memory_order_relaxed);
+        q.taken_unpublished = 0;
+    }
+}
+
 bool take_posted(Queue& q, QMSG& out, HWND filter, ULONG first, ULONG last, bool remove) {
-    std::lock_guard lock(q.mutex);
-    for (auto it = q.posted.begin(); it != q.posted.end();) {
+    gather_posted(q);
+    for (auto it = q.local.begin(); it != q.local.end();) {
         // Messages of a window that is gone are dropped with it.
         if (it->hwnd && !find_window(it->hwnd)) {
-            it = q.posted.erase(it);
+            it = q.local.erase(it);
+            count_taken(q);
             continue;
         }
         if (accepts(*it, filter, first, last)) {
             out = *it;
-            if (remove) q.posted.erase(it);
+            if (remove) {
+                q.local.erase(it);
+                count_taken(q);
+            }
             return true;
         }
         ++it;
@@ -105,12 +124,25 @@ bool take_message(Queue& q, QMSG& m, HWND filter, ULONG first, ULONG last, bool 
 }
 
 bool has_posted(Queue& q) {
-    std::lock_guard lock(q.mutex);
-    return !q.posted.empty();
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    return !q.local.empty() || q.posted.maybe_nonempty();
+}
+
+// Posts from a busy producer arrive faster than a thread can fall asleep and
+// be woken again, so look again for a few microseconds before blocking.
+bool spin_for_post(Queue& q) {
+    for (int i = 0; i < 2000; ++i) {
+        if (q.posted.maybe_nonempty()) return true;
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+    return false;
 }
 
 void wait_for_work(Queue& q) {
     Millis deadline = next_deadline(q);
+    if (spin_for_post(q)) return;
     // Announce the sleep before the last look, so a post that slips in
     // between is seen either here or by the poster, who then wakes us.
     q.sleeping.store(true, std::memory_order_seq_cst);
@@ -127,15 +159,21 @@ void wait_for_work(Queue& q) {
 }
 
 bool post(Queue& q, const QMSG& m, bool limited, bool front) {
-    {
-        std::lock_guard lock(q.mutex);
-        if (q.destroyed) return false;
-        if (limited && q.posted.size() >= q.capacity) return false;
-        if (front)
-            q.posted.push_front(m);
-        else
-            q.posted.push_back(m);
+    if (q.destroyed.load(std::memory_order_acquire)) return false;
+    // The owner putting a message back in front (a modal loop handing WM_QUIT
+    // out) must come before what it already gathered.
+    if (front && std::this_thread::get_id() == q.thread) {
+        q.local.push_front(m);
+        q.added.fetch_add(1, std::memory_order_relaxed);
+        return true;
     }
+    size_t added = q.added.fetch_add(1, std::memory_order_relaxed);
+    if (limited && added - q.taken.load(std::memory_order_relaxed) >= q.capacity) {
+        q.added.fetch_sub(1, std::memory_order_relaxed);
+        return false;
+    }
+    q.posted.push(m);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
     if (q.sleeping.load(std::memory_order_seq_cst)) wake_queue(q);
     return true;
 }
@@ -202,11 +240,7 @@ BOOL WinDestroyMsgQueue(HMQ hmq) {
     Queue* q = find_queue(hmq);
     if (!q || q != tl_queue) return FALSE;
     destroy_windows_of(*q);
-    {
-        std::lock_guard lock(q->mutex);
-        q->destroyed = true;
-        q->posted.clear();
-    }
+    q->destroyed = true;
     release_host(*q);
     tl_queue = nullptr;
     platform::clock().leave_thread();
@@ -220,21 +254,19 @@ BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         if (!tl_queue) return FALSE;
         return WinPostQueueMsg(tl_queue->handle, msg, mp1, mp2);
     }
-    HMQ target = 0;
-    if (!state().windows.with(hwnd, [&](Window& w) { target = w.queue ? w.queue->handle : 0; })) return FALSE;
-    Queue* q = find_queue(target);
-    if (!q) return FALSE;
-    spy_record(hwnd, msg, mp1, mp2, Via::posted);
     QMSG m{hwnd, msg, mp1, mp2, static_cast<ULONG>(platform::clock().now()), {0, 0}, 0};
-    return post(*q, m, msg != WM_QUIT, false);
+    bool posted = false;
+    state().windows.with(hwnd, [&](Window& w) { posted = w.queue && post(*w.queue, m, msg != WM_QUIT, false); });
+    if (posted) spy_record(hwnd, msg, mp1, mp2, Via::posted);
+    return posted;
 }
 
 BOOL WinPostQueueMsg(HMQ hmq, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    Queue* q = find_queue(hmq);
-    if (!q) return FALSE;
-    spy_record(0, msg, mp1, mp2, Via::posted);
     QMSG m{0, msg, mp1, mp2, static_cast<ULONG>(platform::clock().now()), {0, 0}, 0};
-    return post(*q, m, msg != WM_QUIT, false);
+    bool posted = false;
+    state().queues.with(hmq, [&](Queue& q) { posted = post(q, m, msg != WM_QUIT, false); });
+    if (posted) spy_record(0, msg, mp1, mp2, Via::posted);
+    return posted;
 }
 
 BOOL WinGetMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG first, ULONG last) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/clock.h"
+#include "core/mpsc_queue.h"
 #include "pmwin.h"
 
 namespace platform::core {
@@ -27,15 +28,23 @@ struct Queue {
     std::thread::id thread;
     bool drives_host = false;  // this thread pumps the driver
 
-    // Posted messages: the only part other threads touch.
-    std::mutex mutex;
-    std::deque<QMSG> posted;
+    // Posted messages: the only part other threads touch. Posters reach a
+    // queue only through a live window or the queue's handle, under the lock
+    // of that table, so the queue cannot go away under them.
+    MpscQueue<QMSG> posted;
     size_t capacity = 0;
+    // The capacity is checked against what posters added less what the owner
+    // took, which the owner publishes only now and then: a counter both
+    // sides wrote for every message would cost more than the queue.
+    alignas(64) std::atomic<size_t> added{0};
+    alignas(64) std::atomic<size_t> taken{0};
+    size_t taken_unpublished = 0;
     std::atomic<bool> sleeping{false};
+    std::atomic<bool> destroyed{false};
     WakeSignal signal;
-    bool destroyed = false;
 
     // Owner thread only.
+    std::deque<QMSG> local;  // posted messages already gathered, oldest first
     std::deque<QMSG> input;
     std::vector<HWND> needs_paint;
     std::vector<Timer> timers;

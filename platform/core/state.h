@@ -29,6 +29,7 @@ struct State {
     HWND active = 0;
     HWND capture = 0;
     std::vector<HWND> desktop_children;  // desktop-level windows, topmost first
+    std::vector<HWND> object_children;   // windows that are never shown
 };
 
 State& state();

@@ -68,6 +68,7 @@ MRESULT call_window_proc(Window& w, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 std::vector<HWND>* sibling_list(HWND parent) {
     if (parent == HWND_DESKTOP) return &state().desktop_children;
+    if (parent == HWND_OBJECT) return &state().object_children;
     if (Window* p = find_window(parent)) return &p->children;
     return nullptr;
 }

@@ -33,6 +33,9 @@ void invalidate_all(Window& w);
 
 void forget_focus_of(HWND hwnd);
 
+// The z-ordered list a window with this parent lives in, topmost first.
+std::vector<HWND>* sibling_list(HWND parent);
+
 bool set_window_pos(Window& w, HWND behind, Rect wanted, ULONG fl, bool from_host);
 
 }  // namespace platform::core
