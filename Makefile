@@ -7,8 +7,11 @@ CMAKE_ARGS ?=
 ifeq ($(WERROR),1)
 CMAKE_ARGS += -DWERROR=ON
 endif
+ifneq ($(SANITIZE),)
+CMAKE_ARGS += -DSANITIZE=$(SANITIZE)
+endif
 
-.PHONY: all bootstrap configure build run demo test bench fuzz clean
+.PHONY: all bootstrap configure build run test test-sanitizers bench fuzz clean
 
 all: build
 
@@ -27,6 +30,12 @@ run: build
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
 
+# The tests again with address and undefined-behaviour sanitizers, then with
+# the thread sanitizer; the real-desktop tests are left to the plain run.
+test-sanitizers:
+	@$(MAKE) --no-print-directory test BUILD=build-asan SANITIZE=address,undefined CTEST_ARGS="-LE sdl"
+	@$(MAKE) --no-print-directory test BUILD=build-tsan SANITIZE=thread CTEST_ARGS="-LE sdl"
+
 bench: build
 	@scripts/bench $(BUILD)
 
@@ -34,4 +43,4 @@ fuzz: bootstrap
 	@scripts/fuzz $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD) build-fuzz
+	rm -rf $(BUILD) build-asan build-tsan build-fuzz
