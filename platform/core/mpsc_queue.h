@@ -55,7 +55,7 @@ public:
         } else {
             n = new Node{value, {nullptr}};
         }
-        Node* prev = head_.exchange(n, std::memory_order_acq_rel);
+        Node* prev = head_.exchange(n, std::memory_order_seq_cst);
         prev->next.store(n, std::memory_order_release);
     }
 
@@ -89,7 +89,7 @@ public:
     bool maybe_nonempty() const {
         // A tail that is not the stub is a node not yet taken.
         return tail_ != &stub_ || stub_.next.load(std::memory_order_acquire) ||
-               head_.load(std::memory_order_acquire) != &stub_;
+               head_.load(std::memory_order_seq_cst) != &stub_;
     }
 
 private:

@@ -123,10 +123,7 @@ bool take_message(Queue& q, QMSG& m, HWND filter, ULONG first, ULONG last, bool 
     return take_timer(q, m, filter, first, last, remove);
 }
 
-bool has_posted(Queue& q) {
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    return !q.local.empty() || q.posted.maybe_nonempty();
-}
+bool has_posted(Queue& q) { return !q.local.empty() || q.posted.maybe_nonempty(); }
 
 // Posts from a busy producer arrive faster than a thread can fall asleep and
 // be woken again, so look again for a few microseconds before blocking.
@@ -172,8 +169,9 @@ bool post(Queue& q, const QMSG& m, bool limited, bool front) {
         q.added.fetch_sub(1, std::memory_order_relaxed);
         return false;
     }
+    // The push and the sleeping flag are both sequentially consistent, so
+    // either the owner sees the message before it sleeps or we see it asleep.
     q.posted.push(m);
-    std::atomic_thread_fence(std::memory_order_seq_cst);
     if (q.sleeping.load(std::memory_order_seq_cst)) wake_queue(q);
     return true;
 }
