@@ -87,6 +87,11 @@ public:
     virtual void set_state(SurfaceId, SurfaceState) {}
     virtual void raise(SurfaceId) {}
     virtual void set_modal(SurfaceId, SurfaceId owner, bool system_modal) {}
+    // Where the frame drawn into the surface has its title bar (the part that
+    // drags, without the buttons; surface pels) and how wide its sizing
+    // border is (0: not sizeable), so a host window manager can move and size
+    // the window for us. An empty title bar: nothing drags.
+    virtual void set_hit_areas(SurfaceId, const Rect& title_bar, int border) {}
 
     // The surface's buffer changed inside `changed` (surface pels).
     virtual void present(SurfaceId, const Surface&, std::span<const Rect> changed) {}

@@ -81,6 +81,9 @@ bool take_paint(Queue& q, QMSG& out, HWND filter, ULONG first, ULONG last) {
     });
     for (HWND h : q.needs_paint) {
         if (!is_showing(*find_window(h))) continue;
+        // A parent that waits too paints first: it may draw under its children.
+        for (Window* p = find_window(find_window(h)->parent); p; p = find_window(p->parent))
+            if (!p->update.empty()) h = p->handle;
         QMSG m{h, WM_PAINT, nullptr, nullptr, static_cast<ULONG>(platform::clock().now()), {0, 0}, 0};
         if (accepts(m, filter, first, last)) {
             out = m;

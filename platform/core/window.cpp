@@ -146,6 +146,7 @@ HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle
             info.desktop = w->rect;
             if (Window* o = find_window(hwndOwner); o && top_level_of(*o) && top_level_of(*o)->top)
                 info.owner = top_level_of(*o)->top->surface_id;
+            if (cls->describe_surface) cls->describe_surface(*w, info);
             w->top->surface_id = d->create_surface(info);
             d->set_title(w->top->surface_id, w->text);
         }

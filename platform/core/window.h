@@ -15,11 +15,16 @@ namespace platform::core {
 
 struct Queue;
 
+struct Window;
+
 struct WindowClass {
     std::string name;
     PFNWP proc = nullptr;
     ULONG style = 0;
     ULONG window_words = 0;
+    // Lets a class say what kind of host surface its desktop-level windows
+    // are (a dialog, a popup menu) before the surface is made.
+    void (*describe_surface)(const Window&, SurfaceInfo&) = nullptr;
 };
 
 // What a desktop-level window has besides the window itself.

@@ -18,6 +18,17 @@ HPS create_ps(HWND hwnd) {
     ps->hwnd = hwnd;
     return h;
 }
+
+// a ∩ b as a - (bounds(a) - b): subtracting is exact and keeps a's
+// rectangles apart, where adding the overlapping rectangles of an update
+// region would not.
+Region intersection(const Region& a, const Region& b) {
+    Region outside(a.bounds());
+    for (const Rect& r : b.rects()) outside.subtract(r);
+    Region out = a;
+    for (const Rect& r : outside.rects()) out.subtract(r);
+    return out;
+}
 }  // namespace
 
 PresentationSpace* find_ps(HPS hps) { return table().find(hps); }
@@ -27,10 +38,7 @@ bool ps_target(const PresentationSpace& ps, core::PaintTarget& out) {
     if (ps.paint_clip) {
         Region paint = *ps.paint_clip;
         paint.offset(out.origin.x, out.origin.y);
-        Region clipped;
-        for (const Rect& c : out.clip.rects())
-            for (const Rect& p : paint.rects()) clipped.add(c.intersect(p));
-        out.clip = clipped;
+        out.clip = intersection(out.clip, paint);
     }
     return true;
 }

@@ -5,7 +5,8 @@
 
 #include "core/geometry.h"
 #include "core/window.h"
-#include "pmtypes.h"
+#include "gpi/canvas.h"
+#include "pmgpi.h"
 
 namespace platform::gpi {
 
@@ -19,10 +20,10 @@ struct PresentationSpace {
     // (window coordinates).
     std::optional<Region> paint_clip;
 
-    LONG color = -3;        // CLR_DEFAULT
-    LONG back_color = -5;   // CLR_BACKGROUND
-    LONG mix = 0;           // FM_DEFAULT
-    LONG back_mix = 0;      // BM_DEFAULT (leave alone)
+    LONG color = CLR_DEFAULT;
+    LONG back_color = CLR_DEFAULT;
+    LONG mix = FM_DEFAULT;
+    LONG back_mix = BM_DEFAULT;
     Point position;
     const Font* font = nullptr;  // nullptr: the window's font
 };
@@ -30,7 +31,28 @@ struct PresentationSpace {
 PresentationSpace* find_ps(HPS hps);
 
 // Where the PS draws now: recomputed for every call because windows move.
-// The clip is in buffer pels, the origin is the window's lower left corner.
+// The clip is in buffer pels and its rectangles never overlap; the origin
+// is the window's lower left corner.
 bool ps_target(const PresentationSpace& ps, core::PaintTarget& out);
+
+// Runs draw(ps, canvas) on the window of hps and reports the pels it
+// changed to the window's desktop-level surface. False for a bad handle.
+template <typename F>
+bool draw_in(HPS hps, F&& draw) {
+    PresentationSpace* ps = find_ps(hps);
+    if (!ps) return false;
+    core::PaintTarget t;
+    if (!ps_target(*ps, t)) return false;
+    Canvas canvas(*t.surface, t.clip.rects(), t.origin);
+    draw(*ps, canvas);
+    if (!canvas.changed().empty()) core::surface_changed(*t.top, canvas.changed());
+    return true;
+}
+
+// The PS's colours and mix as pixels; the foreground colour of a PS whose
+// colour is no longer valid cannot happen, since setting one is checked.
+Pixel ps_color(const PresentationSpace& ps);
+Pixel ps_back_color(const PresentationSpace& ps);
+Mix ps_mix(const PresentationSpace& ps);
 
 }  // namespace platform::gpi

@@ -1,0 +1,86 @@
+// The installer's copy paths through the C-runtime streams, and the cost of
+// one drive query, on a drive of the benchmark's own under the temp directory.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "crt.h"
+#include "doscalls.h"
+#include "dos/dos_path.h"
+#include "dos/drive_map.h"
+
+namespace fs = std::filesystem;
+using namespace platform::dos;
+
+namespace {
+
+constexpr size_t file_size = 64 << 20;
+
+struct Drive {
+    fs::path root;
+    Drive() {
+        std::string tmpl = (fs::temp_directory_path() / "bench_dos.XXXXXX").string();
+        root = mkdtemp(tmpl.data());
+        fs::create_directories(root / "c/ORVMON");
+        std::ofstream(root / "mountinfo") << "22 1 0:21 / /proc rw - proc proc rw\n";
+        configure_drive_map({.map_file = (root / "drives").string(), .mountinfo = (root / "mountinfo").string(),
+                             .home = (root / "c").string()});
+        std::vector<char> data(file_size);
+        for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 131);
+        std::ofstream(root / "c/source.bin", std::ios::binary).write(data.data(), data.size());
+    }
+    ~Drive() { fs::remove_all(root); }
+};
+
+Drive& drive() {
+    static Drive d;
+    return d;
+}
+
+void BM_BlockCopy(benchmark::State& state) {
+    drive();
+    std::vector<char> block(static_cast<size_t>(state.range(0)));
+    for (auto _ : state) {
+        CRT_FILE* in = crt_fopen("C:\\SOURCE.BIN", "rb");
+        CRT_FILE* out = crt_fopen("C:\\ORVMON\\COPY.BIN", "wb");
+        for (size_t n; (n = crt_fread(block.data(), block.size(), in)) > 0;) crt_fwrite(block.data(), n, out);
+        crt_fclose(in);
+        crt_fclose(out);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file_size));
+}
+BENCHMARK(BM_BlockCopy)->Arg(4 << 10)->Arg(64 << 10)->Arg(256 << 10)->Unit(benchmark::kMillisecond);
+
+// What the verified copy does when it moves one byte at a time.
+void BM_ByteCopy(benchmark::State& state) {
+    drive();
+    for (auto _ : state) {
+        CRT_FILE* in = crt_fopen("C:\\SOURCE.BIN", "rb");
+        CRT_FILE* out = crt_fopen("C:\\ORVMON\\COPY.BIN", "wb");
+        for (int c; (c = crt_fgetc(in)) != CRT_EOF;) crt_fputc(c, out);
+        crt_fclose(in);
+        crt_fclose(out);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file_size));
+}
+BENCHMARK(BM_ByteCopy)->Unit(benchmark::kMillisecond);
+
+// One survey row's worth: a worker thread measures the drive.
+void BM_QueryAllocation(benchmark::State& state) {
+    drive();
+    FSALLOCATE a;
+    for (auto _ : state) benchmark::DoNotOptimize(DosQueryFSInfo(3, FSIL_ALLOC, &a, sizeof a));
+}
+BENCHMARK(BM_QueryAllocation)->Unit(benchmark::kMicrosecond);
+
+void BM_TranslatePath(benchmark::State& state) {
+    drive();
+    for (auto _ : state) benchmark::DoNotOptimize(host_path("C:\\ORVMON\\COPY.BIN"));
+}
+BENCHMARK(BM_TranslatePath)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,183 @@
+// The dialog manager: dialogs built from templates in dialog units, and the
+// calls that run, end and query them.
+#include "controls/dialog.h"
+
+#include <algorithm>
+
+#include "controls/frame.h"
+#include "controls/modal.h"
+#include "core/queue.h"
+#include "core/resources.h"
+#include "core/window.h"
+#include "pmres.h"
+
+namespace platform::controls {
+
+namespace {
+
+// The title row a dialog's frame flags put above the interior.
+LONG title_row(ULONG fcf) {
+    return fcf & (FCF_TITLEBAR | FCF_SYSMENU | FCF_MINBUTTON | FCF_MAXBUTTON) ? WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR)
+                                                                              : 0;
+}
+
+// Where the template's position is counted from: the owner window, unless
+// the dialog asks for the screen.
+POINTL origin_for(HWND owner, ULONG style) {
+    core::Window* o = core::find_window(owner);
+    if (!o || (style & FS_SCREENALIGN)) return {0, 0};
+    Rect r = core::desktop_rect(*o);
+    return {r.x0, r.y0};
+}
+
+RECTL keep_on_desktop(RECTL r) {
+    RECTL d{};
+    WinQueryWindowRect(HWND_DESKTOP, &d);
+    LONG cx = r.xRight - r.xLeft, cy = r.yTop - r.yBottom;
+    LONG x = std::clamp<LONG>(r.xLeft, 0, std::max<LONG>(0, d.xRight - cx));
+    LONG y = std::clamp<LONG>(r.yBottom, 0, std::max<LONG>(0, d.yTop - cy));
+    return {x, y, x + cx, y + cy};
+}
+
+HWND first_tab_stop(HWND dlg) {
+    for (HWND h : dialog_items(dlg))
+        if ((window_style(h) & WS_TABSTOP) && can_take_focus(h)) return h;
+    return 0;
+}
+
+}  // namespace
+
+DialogUnits dialog_units(HWND hwnd) {
+    FONTMETRICS fm{};
+    HPS hps = WinGetPS(hwnd);
+    GpiQueryFontMetrics(hps, sizeof fm, &fm);
+    WinReleasePS(hps);
+    return {fm.lAveCharWidth, fm.lMaxBaselineExt};
+}
+
+HWND create_frame_window(HWND parent, HWND owner, PCSZ title, ULONG style, ULONG fcf, ULONG id) {
+    FRAMECDATA data{sizeof(FRAMECDATA), fcf, 0, 0};
+    HWND frame = WinCreateWindow(parent, WC_FRAME, title, style & ~WS_VISIBLE, 0, 0, 0, 0, owner, HWND_TOP, id,
+                                 &data, nullptr);
+    if (FrameState* f = frame_state(frame)) f->is_dialog = true;
+    return frame;
+}
+
+RECTL place_dialog(HWND frame, HWND owner, LONG x, LONG y, LONG cx, LONG cy, ULONG fcf, bool centred) {
+    int b = frame_border(window_style(frame));
+    LONG w = cx + 2 * b, h = cy + 2 * b + title_row(fcf);
+    RECTL r;
+    if (centred) {
+        RECTL d{};
+        WinQueryWindowRect(HWND_DESKTOP, &d);
+        core::Window* o = core::find_window(owner);
+        core::Window* top = o ? core::top_level_of(*o) : nullptr;
+        Rect over = top && (top->style & WS_VISIBLE) ? top->rect : Rect{0, 0, d.xRight, d.yTop};
+        LONG cx0 = (over.x0 + over.x1) / 2, cy0 = (over.y0 + over.y1) / 2;
+        r = {cx0 - w / 2, cy0 - h / 2, cx0 - w / 2 + w, cy0 - h / 2 + h};
+    } else {
+        POINTL o = origin_for(owner, window_style(frame));
+        r = {o.x + x, o.y + y, o.x + x + w, o.y + y + h};
+    }
+    r = keep_on_desktop(r);
+    WinSetWindowPos(frame, 0, r.xLeft, r.yBottom, w, h, SWP_MOVE | SWP_SIZE);
+    return {b, b, b + cx, b + cy};
+}
+
+std::vector<HWND> dialog_items(HWND dlg) {
+    std::vector<HWND> out;
+    core::Window* w = core::find_window(dlg);
+    if (!w) return out;
+    for (HWND c : w->children) {
+        ULONG id = window_id(c);
+        if (id >= FID_SYSMENU && id <= FID_CLIENT) continue;
+        out.push_back(c);
+    }
+    return out;
+}
+
+// The item's own state: while the dialog is built it is not shown yet.
+bool can_take_focus(HWND h) { return (window_style(h) & WS_VISIBLE) && WinIsWindowEnabled(h); }
+
+void focus_first(HWND dlg) {
+    HWND f = first_tab_stop(dlg);
+    WinSetFocus(HWND_DESKTOP, f ? f : dlg);
+}
+
+ULONG dialog_box(HWND parent, HWND owner, PFNWP proc, const DLGTEMPLATE& t, PVOID params) {
+    bool system_modal = t.flStyle & FS_SYSMODAL;
+    ModalScope scope(owner, system_modal);
+    HWND dlg = WinCreateDlg(parent, owner, proc, &t, params);
+    if (!dlg) return DID_ERROR;
+    bool not_quit = run_modal(dlg, system_modal);
+    FrameState* f = frame_state(dlg);
+    ULONG result = f && f->dismissed ? f->result : not_quit ? DID_ERROR : DID_CANCEL;
+    scope.release();
+    WinDestroyWindow(dlg);
+    return result;
+}
+
+}  // namespace platform::controls
+
+using namespace platform;
+using namespace platform::controls;
+
+HWND WinCreateDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, const DLGTEMPLATE* t, PVOID pCreateParams) {
+    if (!t) return 0;
+    HWND dlg = create_frame_window(hwndParent, hwndOwner, t->pszTitle, t->flStyle, t->flCreateFlags, t->id);
+    if (!dlg) return 0;
+    if (t->pszFont)
+        if (core::Window* w = core::find_window(dlg)) w->font = t->pszFont;
+    // Base units come from the dialog's font, so a dialog grows with it.
+    DialogUnits u = dialog_units(dlg);
+    RECTL in = place_dialog(dlg, hwndOwner, u.x(t->x), u.y(t->y), u.x(t->cx), u.y(t->cy), t->flCreateFlags, false);
+    WinSubclassWindow(dlg, pfnDlgProc ? pfnDlgProc : WinDefDlgProc);
+    for (const DLGITEMTEMPLATE& it : t->items) {
+        HWND c = WinCreateWindow(dlg, it.pszClass, it.pszText, it.flStyle, in.xLeft + u.x(it.x), in.yBottom + u.y(it.y),
+                                 u.x(it.cx), u.y(it.cy), dlg, HWND_BOTTOM, static_cast<USHORT>(it.id), nullptr,
+                                 nullptr);
+        if (!c) {
+            WinDestroyWindow(dlg);
+            return 0;
+        }
+    }
+    HWND focus = first_tab_stop(dlg);
+    if (!WinSendMsg(dlg, WM_INITDLG, MPFROMHWND(focus), pCreateParams) && WinIsWindow(0, dlg)) focus_first(dlg);
+    if (!WinIsWindow(0, dlg)) return 0;
+    if (t->flStyle & WS_VISIBLE) WinSetWindowPos(dlg, HWND_TOP, 0, 0, 0, 0, SWP_SHOW | SWP_ZORDER | SWP_ACTIVATE);
+    return dlg;
+}
+
+HWND WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod, ULONG idDlg, PVOID pCreateParams) {
+    const core::Resource* r = core::find_resource(hmod, RT_DIALOG, idDlg);
+    if (!r) return 0;
+    return WinCreateDlg(hwndParent, hwndOwner, pfnDlgProc, static_cast<const DLGTEMPLATE*>(r->data), pCreateParams);
+}
+
+ULONG WinDlgBox(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod, ULONG idDlg, PVOID pCreateParams) {
+    const core::Resource* r = core::find_resource(hmod, RT_DIALOG, idDlg);
+    if (!r || !core::current_queue()) return DID_ERROR;
+    return dialog_box(hwndParent, hwndOwner, pfnDlgProc, *static_cast<const DLGTEMPLATE*>(r->data), pCreateParams);
+}
+
+// For a dialog made by WinLoadDlg: runs it until dismissed; the caller
+// destroys it.
+ULONG WinProcessDlg(HWND hwndDlg) {
+    FrameState* f = frame_state(hwndDlg);
+    if (!f || !f->is_dialog) return DID_ERROR;
+    bool system_modal = window_style(hwndDlg) & FS_SYSMODAL;
+    ModalScope scope(WinQueryWindow(hwndDlg, QW_OWNER), system_modal, hwndDlg);
+    bool not_quit = run_modal(hwndDlg, system_modal);
+    f = frame_state(hwndDlg);
+    if (f && f->dismissed) return f->result;
+    return not_quit ? DID_ERROR : DID_CANCEL;
+}
+
+BOOL WinDismissDlg(HWND hwndDlg, ULONG usResult) {
+    FrameState* f = frame_state(hwndDlg);
+    if (!f || !f->is_dialog) return FALSE;
+    f->dismissed = true;
+    f->result = usResult & 0xFFFF;
+    WinShowWindow(hwndDlg, FALSE);
+    return TRUE;
+}

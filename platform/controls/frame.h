@@ -1,0 +1,49 @@
+// WC_FRAME inside the platform: the state of a frame window (standard
+// window or dialog), its layout and the parts the dialog manager and the
+// help hook share.
+#pragma once
+
+#include "controls/control.h"
+#include "controls/help_hook.h"
+
+namespace platform::controls {
+
+struct FrameState {
+    ULONG create_flags = 0;  // FCF_*
+    bool active = false;
+    bool alt_alone = false;
+    bool moveable = true;
+    bool forwarding = false;  // a command on its way to the client  // a message box without MB_MOVEABLE stays put
+    HPOINTER icon = 0;
+    HelpHandler help;
+
+    // Dialogs and message boxes.
+    bool is_dialog = false;
+    bool dismissed = false;
+    ULONG result = 0;
+    bool is_message_box = false;
+    std::string box_text;
+    ULONG box_style = 0;
+};
+
+bool is_frame(HWND hwnd);
+// nullptr for a window that is no frame.
+FrameState* frame_state(HWND hwnd);
+
+int frame_border(ULONG frame_style);
+// Places the frame controls and the client; also tells the host where the
+// title bar and the border are.
+void layout_frame(HWND frame);
+
+// The desktop-level frame a window belongs to, or 0.
+HWND frame_of(HWND hwnd);
+
+// Creates the frame controls the flags ask for (frame_create.cpp).
+void create_frame_controls(HWND frame, const FRAMECDATA& data);
+void update_minmax(HWND frame);
+
+// Ctrl+Plus, Ctrl+Minus and Ctrl+0: the window's font a step larger or
+// smaller, or back to the default (presparam.cpp).
+void step_font_size(HWND hwnd, int delta);
+
+}  // namespace platform::controls

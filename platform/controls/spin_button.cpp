@@ -1,0 +1,306 @@
+// WC_SPINBUTTON, numeric: a field showing a value between two limits, with
+// up and down arrows (mouse, Up and Down keys) and typed text. Spinning
+// stops at the limits; typed text becomes the value only when it is asked
+// for (SPBM_QUERYVALUE) or the user spins from it.
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#include "controls/control.h"
+#include "controls/controls.h"
+#include "controls/line_edit.h"
+#include "controls/look.h"
+
+namespace platform::controls {
+
+namespace {
+
+constexpr ULONG repeat_timer = 0x7FF1;
+constexpr ULONG first_repeat_ms = 400, repeat_ms = 60;
+
+enum class Arrow { none, up, down };
+
+struct SpinState {
+    LineEdit edit;
+    LONG lower = 0;
+    LONG upper = 100;
+    LONG value = 0;
+    bool own_text_limit = false;
+    Arrow pressed = Arrow::none;
+    bool tracking = false;
+    bool clicked_in = false;
+};
+
+size_t digits_for(LONG lower, LONG upper) {
+    auto len = [](LONG v) { return std::to_string(v).size(); };
+    return std::max(len(lower), len(upper));
+}
+
+// A whole number, blanks around it allowed; nothing else.
+bool parse(const std::string& text, LONG& out) {
+    size_t a = text.find_first_not_of(' ');
+    size_t b = text.find_last_not_of(' ');
+    if (a == std::string::npos) return false;
+    std::string t = text.substr(a, b - a + 1);
+    size_t digits_from = t[0] == '-' || t[0] == '+' ? 1 : 0;
+    if (digits_from == t.size() || t.find_first_not_of("0123456789", digits_from) != std::string::npos) return false;
+    errno = 0;
+    long long v = std::strtoll(t.c_str(), nullptr, 10);
+    if (errno || v < INT32_MIN || v > INT32_MAX) return false;
+    out = static_cast<LONG>(v);
+    return true;
+}
+
+RECTL arrows_rect(HWND hwnd) {
+    RECTL r = window_rect(hwnd);
+    if (!(window_style(hwnd) & SPBS_MASTER)) return {r.xRight, r.yBottom, r.xRight, r.yTop};
+    LONG w = std::clamp<LONG>((r.yTop - r.yBottom) * 3 / 4, 10, 16);
+    return {r.xRight - w, r.yBottom, r.xRight, r.yTop};
+}
+
+RECTL arrow_rect(HWND hwnd, Arrow a) {
+    RECTL r = arrows_rect(hwnd);
+    LONG mid = (r.yBottom + r.yTop) / 2;
+    return a == Arrow::up ? RECTL{r.xLeft, mid, r.xRight, r.yTop} : RECTL{r.xLeft, r.yBottom, r.xRight, mid};
+}
+
+LineLayout layout_of(HWND hwnd) {
+    RECTL r = window_rect(hwnd);
+    r.xRight = arrows_rect(hwnd).xLeft;
+    LineLayout l;
+    bool border = !(window_style(hwnd) & SPBS_NOBORDER);
+    l.box = look::inset(r, border ? look::field_margin : 1);
+    ULONG just = window_style(hwnd) & SPBS_JUSTCENTER;
+    l.align = just == SPBS_JUSTLEFT ? DT_LEFT : just == SPBS_JUSTCENTER ? DT_CENTER : DT_RIGHT;
+    return l;
+}
+
+void show_text(HWND hwnd, SpinState& s, std::string text) {
+    s.edit.set_text(std::move(text));
+    if (core::Window* w = core::find_window(hwnd)) w->text = s.edit.text;
+    WinInvalidateRect(hwnd, nullptr, FALSE);
+}
+
+void show_value(HWND hwnd, SpinState& s) { show_text(hwnd, s, std::to_string(s.value)); }
+
+void spin(HWND hwnd, int by) {
+    SpinState& s = state_of<SpinState>(hwnd);
+    LONG typed;
+    if (parse(s.edit.text, typed) && typed >= s.lower && typed <= s.upper) s.value = typed;
+    long long next = static_cast<long long>(s.value) + by;
+    s.value = static_cast<LONG>(std::clamp<long long>(next, s.lower, s.upper));
+    show_value(hwnd, s);
+    notify_owner(hwnd, by > 0 ? SPBN_UPARROW : SPBN_DOWNARROW);
+    notify_owner(hwnd, SPBN_CHANGE);
+}
+
+bool accepts(HWND hwnd, const LineEdit& e, char c) {
+    ULONG style = window_style(hwnd);
+    if (style & SPBS_READONLY) return false;
+    if (!(style & SPBS_NUMERICONLY)) return true;
+    if (c >= '0' && c <= '9') return true;
+    return c == '-' && e.sel_min() == 0 && state_of<SpinState>(hwnd).lower < 0;
+}
+
+MRESULT on_char(HWND hwnd, MPARAM mp1, MPARAM mp2) {
+    SpinState& s = state_of<SpinState>(hwnd);
+    Key k = key_of(mp1, mp2);
+    if (!k.up() && (k.is_vk(VK_UP) || k.is_vk(VK_DOWN))) {
+        spin(hwnd, k.is_vk(VK_UP) ? 1 : -1);
+        s.edit.select_all();
+        return MRFROMLONG(TRUE);
+    }
+    if (k.up() && (k.is_vk(VK_UP) || k.is_vk(VK_DOWN))) {
+        notify_owner(hwnd, SPBN_ENDSPIN);
+        return MRFROMLONG(TRUE);
+    }
+    LineEdit before = s.edit;
+    Edit e = edit_key(s.edit, k, [&](const LineEdit& le, char c) { return accepts(hwnd, le, c); });
+    if (e == Edit::changed && (window_style(hwnd) & SPBS_READONLY)) {
+        s.edit = before;
+        e = Edit::refused;
+    }
+    if (e == Edit::ignored) return WinDefWindowProc(hwnd, WM_CHAR, mp1, mp2);
+    if (e == Edit::changed) {
+        if (core::Window* w = core::find_window(hwnd)) w->text = s.edit.text;
+        notify_owner(hwnd, SPBN_CHANGE);
+    }
+    keep_caret_visible(s.edit, gpi::window_font(hwnd), layout_of(hwnd));
+    WinInvalidateRect(hwnd, nullptr, FALSE);
+    return MRFROMLONG(TRUE);
+}
+
+MRESULT on_mouse(HWND hwnd, ULONG msg, MPARAM mp1) {
+    SpinState& s = state_of<SpinState>(hwnd);
+    POINTL p = mouse_point(mp1);
+    if (msg == WM_BUTTON1DOWN) {
+        if (!WinIsWindowEnabled(hwnd)) return MRFROMLONG(TRUE);
+        s.clicked_in = true;
+        WinSetFocus(HWND_DESKTOP, hwnd);
+        s.clicked_in = false;
+        WinSetCapture(HWND_DESKTOP, hwnd);
+        s.tracking = true;
+        if (point_in(arrows_rect(hwnd), p.x, p.y)) {
+            s.pressed = point_in(arrow_rect(hwnd, Arrow::up), p.x, p.y) ? Arrow::up : Arrow::down;
+            spin(hwnd, s.pressed == Arrow::up ? 1 : -1);
+            WinStartTimer(WinQueryAnchorBlock(hwnd), hwnd, repeat_timer, first_repeat_ms);
+        } else {
+            s.edit.move_to(caret_from_x(s.edit, gpi::window_font(hwnd), layout_of(hwnd), p.x), false);
+        }
+    } else if (s.tracking && s.pressed == Arrow::none) {
+        s.edit.move_to(caret_from_x(s.edit, gpi::window_font(hwnd), layout_of(hwnd), p.x), true);
+    }
+    if (msg == WM_BUTTON1UP && s.tracking) {
+        s.tracking = false;
+        WinSetCapture(HWND_DESKTOP, 0);
+        if (s.pressed != Arrow::none) {
+            WinStopTimer(WinQueryAnchorBlock(hwnd), hwnd, repeat_timer);
+            s.pressed = Arrow::none;
+            notify_owner(hwnd, SPBN_ENDSPIN);
+        }
+    }
+    WinInvalidateRect(hwnd, nullptr, FALSE);
+    return MRFROMLONG(TRUE);
+}
+
+// Holding an arrow down spins on, while the pointer stays on it.
+void on_repeat(HWND hwnd) {
+    SpinState& s = state_of<SpinState>(hwnd);
+    if (!s.tracking || s.pressed == Arrow::none) return;
+    WinStartTimer(WinQueryAnchorBlock(hwnd), hwnd, repeat_timer, repeat_ms);
+    spin(hwnd, s.pressed == Arrow::up ? 1 : -1);
+}
+
+void paint(HWND hwnd) {
+    SpinState& s = state_of<SpinState>(hwnd);
+    ULONG style = window_style(hwnd);
+    bool enabled = WinIsWindowEnabled(hwnd);
+    HPS hps = WinBeginPaint(hwnd, 0, nullptr);
+    RECTL r = window_rect(hwnd);
+    RECTL text = r;
+    text.xRight = arrows_rect(hwnd).xLeft;
+    look::field(hps, text, !(style & SPBS_NOBORDER));
+    paint_line(hps, s.edit, gpi::window_font(hwnd), layout_of(hwnd), WinQueryFocus(HWND_DESKTOP) == hwnd,
+               enabled);
+    if (style & SPBS_MASTER) {
+        look::glyph_button(hps, arrow_rect(hwnd, Arrow::up), look::Glyph::up, s.pressed == Arrow::up, enabled);
+        look::glyph_button(hps, arrow_rect(hwnd, Arrow::down), look::Glyph::down, s.pressed == Arrow::down,
+                           enabled);
+    }
+    WinEndPaint(hps);
+}
+
+MRESULT query_value(HWND hwnd, PLONG out, USHORT how) {
+    SpinState& s = state_of<SpinState>(hwnd);
+    LONG typed = 0;
+    bool number = parse(s.edit.text, typed);
+    bool valid = number && typed >= s.lower && typed <= s.upper;
+    if (how == SPBQ_DONOTUPDATE) {
+        if (out) *out = valid ? typed : s.value;
+        return MRFROMLONG(valid);
+    }
+    if (valid) {
+        s.value = typed;
+        show_value(hwnd, s);
+    } else if (how == SPBQ_ALWAYSUPDATE) {
+        if (number) s.value = std::clamp(typed, s.lower, s.upper);
+        show_value(hwnd, s);
+    }
+    if (out) *out = s.value;
+    return MRFROMLONG(valid);
+}
+
+}  // namespace
+
+MRESULT spin_button_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    switch (msg) {
+    case WM_CREATE: {
+        // A numeric spin button shows its value; a template's text is a label
+        // for whoever reads the template, not for the field.
+        SpinState& s = state_of<SpinState>(hwnd);
+        s.edit.limit = digits_for(s.lower, s.upper);
+        show_value(hwnd, s);
+        return nullptr;
+    }
+    case WM_PAINT:
+        paint(hwnd);
+        return nullptr;
+    case WM_CHAR:
+        return on_char(hwnd, mp1, mp2);
+    case WM_BUTTON1DOWN:
+    case WM_MOUSEMOVE:
+    case WM_BUTTON1UP:
+        return on_mouse(hwnd, msg, mp1);
+    case WM_TIMER:
+        if (LONGFROMMP(mp1) == repeat_timer) {
+            on_repeat(hwnd);
+            return nullptr;
+        }
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    case WM_SETFOCUS: {
+        SpinState& s = state_of<SpinState>(hwnd);
+        bool gained = SHORT1FROMMP(mp2);
+        if (gained && !s.clicked_in) s.edit.select_all();
+        set_text_input(gained);
+        notify_owner(hwnd, gained ? SPBN_SETFOCUS : SPBN_KILLFOCUS);
+        WinInvalidateRect(hwnd, nullptr, FALSE);
+        return nullptr;
+    }
+    case WM_SETWINDOWPARAMS: {
+        SpinState& s = state_of<SpinState>(hwnd);
+        s.edit.set_text(window_text(hwnd));
+        WinInvalidateRect(hwnd, nullptr, FALSE);
+        return MRFROMLONG(TRUE);
+    }
+    case SPBM_SETLIMITS: {
+        SpinState& s = state_of<SpinState>(hwnd);
+        s.upper = static_cast<LONG>(LONGFROMMP(mp1));
+        s.lower = static_cast<LONG>(LONGFROMMP(mp2));
+        if (s.lower > s.upper) std::swap(s.lower, s.upper);
+        if (!s.own_text_limit) s.edit.limit = digits_for(s.lower, s.upper);
+        s.value = std::clamp(s.value, s.lower, s.upper);
+        show_value(hwnd, s);
+        return MRFROMLONG(TRUE);
+    }
+    case SPBM_QUERYLIMITS: {
+        SpinState& s = state_of<SpinState>(hwnd);
+        if (mp1) *static_cast<PLONG>(mp1) = s.upper;
+        if (mp2) *static_cast<PLONG>(mp2) = s.lower;
+        return MRFROMLONG(TRUE);
+    }
+    case SPBM_SETCURRENTVALUE: {
+        SpinState& s = state_of<SpinState>(hwnd);
+        LONG v = static_cast<LONG>(LONGFROMMP(mp1));
+        s.value = std::clamp(v, s.lower, s.upper);
+        show_value(hwnd, s);
+        return MRFROMLONG(s.value == v);
+    }
+    case SPBM_QUERYVALUE:
+        return query_value(hwnd, static_cast<PLONG>(mp1), SHORT1FROMMP(mp2));
+    case SPBM_SETTEXTLIMIT: {
+        SpinState& s = state_of<SpinState>(hwnd);
+        s.edit.limit = SHORT1FROMMP(mp1);
+        s.own_text_limit = true;
+        return MRFROMLONG(TRUE);
+    }
+    case SPBM_SPINUP:
+    case SPBM_SPINDOWN: {
+        int n = std::max<int>(1, static_cast<int>(LONGFROMMP(mp1)));
+        spin(hwnd, msg == SPBM_SPINUP ? n : -n);
+        return MRFROMLONG(TRUE);
+    }
+    case WM_QUERYDLGCODE:
+        return MRFROMLONG(DLGC_ENTRYFIELD);
+    case WM_ENABLE:
+        WinInvalidateRect(hwnd, nullptr, FALSE);
+        return nullptr;
+    case WM_DESTROY:
+        if (WinQueryFocus(HWND_DESKTOP) == hwnd) set_text_input(false);
+        return nullptr;
+    default:
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    }
+}
+
+}  // namespace platform::controls

@@ -1,0 +1,105 @@
+// Drive letters and the host directories they name. The letters live in the
+// drive map file (drive_map_file.h); the mount table says which are there.
+//
+// C: is the home directory unless the file says otherwise. Every other
+// storage file system (mount_table.h) whose device no letter covers yet gets
+// the next free letter from D: on, in mount point order, and the letter is
+// added to the file, so it keeps its mount point while the medium is away.
+// Only a mount point that is a directory with blocks gets a letter. A device
+// counts once: bind mounts and subvolumes of one device share its letter, and
+// the device holding the home directory is C:'s.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/clock.h"
+#include "dos/drive_map_file.h"
+#include "dos/mount_table.h"
+#include "dos/timed_probe.h"
+#include "pmtypes.h"
+
+namespace platform::dos {
+
+struct DriveMapSettings {
+    std::string map_file{};
+    std::string mountinfo = "/proc/self/mountinfo";
+    std::string home{};
+    // Measures a directory; run on a worker, so it may block.
+    std::function<FsAnswer(const std::string& dir)> measure = measure_directory;
+};
+
+// ORVANE_DRIVE_MAP names the file, else $XDG_CONFIG_HOME/orvane/drives (or
+// ~/.config/orvane/drives); ORVANE_MOUNTINFO another mount table.
+DriveMapSettings settings_from_environment();
+
+struct Drive {
+    DriveKind kind = DriveKind::mount;
+    std::string path;  // absolute, ~ expanded
+};
+
+class DriveMap {
+public:
+    explicit DriveMap(DriveMapSettings settings);
+    ~DriveMap();
+    DriveMap(const DriveMap&) = delete;
+    DriveMap& operator=(const DriveMap&) = delete;
+
+    // Rereads the mount table and the file where they changed and gives
+    // letters to new storage. Waits for the file systems it asks until
+    // `deadline` at most; one that has not answered by then is asked again
+    // on a later call.
+    void refresh(Millis deadline);
+
+    // Bit n: drive A+n is there now. A mount letter is there while something
+    // is mounted at its point, a directory letter while the directory exists.
+    ULONG present(Millis deadline);
+
+    // The letter's meaning, mapped or not.
+    std::optional<Drive> drive(int n);
+    // The host directory of drive n (0 = A:) while it may be used: a mount
+    // letter only while mounted, so its empty mount point is never used.
+    std::optional<std::string> root(int n);
+    // The mount that holds the drive's root.
+    std::optional<Mount> mount_of(int n);
+    // Measures the drive's root with the settings' function; may block.
+    FsAnswer measure(int n);
+    // The drive whose root holds `host_path` most closely, or -1.
+    int drive_of(const std::string& host_path);
+
+    const std::string& home() const { return settings_.home; }
+
+private:
+    std::array<std::optional<Drive>, 26> letters_locked() const;
+    const Mount* mounted_at_locked(const std::string& target) const;
+    void reload_mounts_locked();
+    void reload_file_locked();
+    void take_file_locked(const DriveMapFile& file);
+    void assign_locked(Millis deadline);
+    void save_locked(const std::vector<const Mount*>& fresh);
+    void report_locked(const std::string& message);
+
+    DriveMapSettings settings_;
+    mutable std::mutex mutex_;
+    std::vector<Mount> mounts_;
+    int watch_fd_ = -1;  // the kernel's mount table, polled for changes
+    bool watched_ = false;
+    std::array<std::optional<Drive>, 26> file_;
+    std::array<std::optional<Drive>, 26> unsaved_;
+    std::optional<std::array<long long, 4>> file_stamp_;
+    std::set<int> unusable_;  // mount ids found no directory or without blocks
+    std::array<bool, 26> dir_seen_{};
+    std::set<std::string> reported_;
+};
+
+DriveMap& drive_map();
+// Starts over with other settings; for tests.
+void configure_drive_map(DriveMapSettings settings);
+
+}  // namespace platform::dos

@@ -1,0 +1,78 @@
+#include "doscalls.h"
+#include "dos/fs_provider.h"
+#include "dos/volume_label.h"
+
+namespace platform::dos {
+namespace {
+
+int index_of(char letter) { return (letter & ~0x20) - 'A'; }
+
+}  // namespace
+
+void FakeFsProvider::set(char letter, FakeDrive drive) {
+    std::lock_guard lock(mutex_);
+    drives_[index_of(letter)] = std::make_unique<FakeDrive>(std::move(drive));
+}
+
+void FakeFsProvider::remove(char letter) {
+    std::lock_guard lock(mutex_);
+    drives_[index_of(letter)].reset();
+}
+
+int FakeFsProvider::measurements(char letter) const {
+    std::lock_guard lock(mutex_);
+    return measurements_[index_of(letter)];
+}
+
+void FakeFsProvider::release_hangs() {
+    std::vector<std::shared_ptr<WakeSignal>> hung;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& d : drives_)
+            if (d) d->hang = false;
+        hung.swap(hung_);
+    }
+    for (auto& s : hung) clock().wake(*s);
+}
+
+ULONG FakeFsProvider::present(Millis) {
+    std::lock_guard lock(mutex_);
+    ULONG mask = 0;
+    for (int n = 0; n < 26; ++n)
+        if (drives_[n] && drives_[n]->present) mask |= 1u << n;
+    return mask;
+}
+
+APIRET FakeFsProvider::check(int n, Millis) {
+    std::lock_guard lock(mutex_);
+    if (!drives_[n]) return ERROR_INVALID_DRIVE;
+    if (!drives_[n]->present) return ERROR_NOT_READY;
+    return drives_[n]->failure;
+}
+
+// A hang sleeps on the platform clock with no deadline, so a virtual clock
+// counts the worker as idle and runs on to the caller's timeout.
+FsAnswer FakeFsProvider::measure(int n) {
+    std::shared_ptr<WakeSignal> hang;
+    {
+        std::lock_guard lock(mutex_);
+        ++measurements_[n];
+        if (drives_[n] && drives_[n]->hang) hung_.push_back(hang = std::make_shared<WakeSignal>());
+    }
+    if (hang) clock().wait_until(forever, hang.get());
+    std::lock_guard lock(mutex_);
+    const FakeDrive* d = drives_[n].get();
+    if (!d || !d->present) return {ERROR_NOT_READY};
+    if (d->failure) return {d->failure};
+    return {NO_ERROR, d->total_bytes, d->free_bytes, 0};
+}
+
+std::string FakeFsProvider::label(int n) {
+    std::lock_guard lock(mutex_);
+    if (!drives_[n]) return {};
+    std::string l = drives_[n]->label;
+    if (l.size() > label_length) l.resize(label_length);
+    return l;
+}
+
+}  // namespace platform::dos

@@ -1,0 +1,62 @@
+#include "doscalls.h"
+#include "dos/drive_map.h"
+#include "dos/fs_provider.h"
+#include "dos/volume_label.h"
+
+namespace platform::dos {
+namespace {
+
+class HostFsProvider : public FsProvider {
+public:
+    explicit HostFsProvider(std::string by_label) : labels_(std::move(by_label)) {}
+
+    ULONG present(Millis deadline) override { return drive_map().present(deadline); }
+
+    APIRET check(int n, Millis deadline) override {
+        DriveMap& map = drive_map();
+        map.refresh(deadline);
+        if (!map.drive(n)) return ERROR_INVALID_DRIVE;
+        return map.root(n) ? NO_ERROR : ERROR_NOT_READY;
+    }
+
+    FsAnswer measure(int n) override { return drive_map().measure(n); }
+
+    // A network share's "source" is a host name and path, which realpath
+    // would look up on the local disks.
+    std::string label(int n) override {
+        DriveMap& map = drive_map();
+        auto d = map.drive(n);
+        if (!d) return {};
+        auto m = map.mount_of(n);
+        return volume_label(labels_, m && !m->network ? m->source : "", d->path);
+    }
+
+private:
+    LabelFinder labels_;
+};
+
+std::mutex provider_mutex;
+
+std::shared_ptr<FsProvider>& current() {
+    static std::shared_ptr<FsProvider> p;
+    return p;
+}
+
+}  // namespace
+
+std::shared_ptr<FsProvider> make_host_fs_provider(std::string by_label) {
+    return std::make_shared<HostFsProvider>(std::move(by_label));
+}
+
+std::shared_ptr<FsProvider> fs_provider() {
+    std::lock_guard lock(provider_mutex);
+    if (!current()) current() = make_host_fs_provider();
+    return current();
+}
+
+void set_fs_provider(std::shared_ptr<FsProvider> provider) {
+    std::lock_guard lock(provider_mutex);
+    current() = std::move(provider);
+}
+
+}  // namespace platform::dos

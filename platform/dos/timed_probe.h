@@ -1,0 +1,45 @@
+// Asking a file system something on a worker thread, and waiting for the
+// answer only so long on the platform clock. A dead network mount blocks
+// stat and statvfs for minutes; the worker stays stuck with it, the caller
+// does not. While a key's worker has not returned, the key is not asked
+// again, so one dead mount ties up one thread, not one a query.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/clock.h"
+#include "pmtypes.h"
+
+namespace platform::dos {
+
+struct FsAnswer {
+    APIRET rc = 0;  // 0, or the error the query gives
+    uint64_t total_bytes = 0;
+    uint64_t free_bytes = 0;  // what an unprivileged user may still write
+    uint32_t block_size = 0;  // 0 when unknown
+};
+
+class Probe;
+
+// Starts `ask` on a detached worker, which takes part in the clock while it
+// runs; null while the last worker for `key` has not returned.
+std::shared_ptr<Probe> start_probe(const std::string& key, std::function<FsAnswer()> ask);
+
+// The answer, or nothing when it did not come before `deadline`.
+std::optional<FsAnswer> await_probe(Probe& probe, Millis deadline);
+
+// Both at once; nothing as well when the key is still out.
+std::optional<FsAnswer> run_probe(const std::string& key, std::function<FsAnswer()> ask, Millis deadline);
+
+// Blocks (in real time) until every worker has returned. For tests, which
+// must let hung workers go and call this before they replace the clock.
+void wait_for_probes();
+
+// The statvfs of a directory; ERROR_NOT_READY when it is no directory or
+// cannot be measured. Blocks as long as the file system does.
+FsAnswer measure_directory(const std::string& path);
+
+}  // namespace platform::dos

@@ -1,0 +1,32 @@
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "crt.h"
+#include "dos/dos_path.h"
+
+int crt_dir_writable(const char* path) {
+    if (!path) return 0;
+    std::optional<std::string> host = platform::dos::host_path(path);
+    if (!host) return 0;
+    return ::access(host->empty() ? "." : host->c_str(), W_OK | X_OK) == 0;
+}
+
+int crt_user_settings_dir(char* buf, size_t size) {
+    std::string base;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/')
+        base = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        base = std::string(home) + "/.config";
+    else
+        return 0;
+    std::string dir = base + "/orvane";
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec || dir.size() + 1 > size) return 0;
+    std::memcpy(buf, dir.c_str(), dir.size() + 1);
+    return 1;
+}

@@ -1,0 +1,87 @@
+#include "dos/volume_label.h"
+
+#include <dirent.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <memory>
+
+#include "dos/cp437.h"
+
+namespace platform::dos {
+namespace {
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::string real_path(const std::string& p) {
+    std::unique_ptr<char, decltype(&free)> r(realpath(p.c_str(), nullptr), &free);
+    return r ? std::string(r.get()) : std::string();
+}
+
+std::string finish(std::string cp437) {
+    while (!cp437.empty() && cp437.back() == ' ') cp437.pop_back();
+    if (cp437.size() > label_length) cp437.resize(label_length);
+    return cp437;
+}
+
+}  // namespace
+
+std::string decode_label_link(std::string_view name) {
+    std::string out;
+    for (size_t i = 0; i < name.size(); ++i) {
+        if (name[i] == '\\' && i + 3 < name.size() && name[i + 1] == 'x' && hex_value(name[i + 2]) >= 0 &&
+            hex_value(name[i + 3]) >= 0) {
+            out += static_cast<char>(hex_value(name[i + 2]) * 16 + hex_value(name[i + 3]));
+            i += 3;
+        } else {
+            out += name[i];
+        }
+    }
+    return out;
+}
+
+std::string fallback_label(const std::string& dir) {
+    std::string name = dir.substr(dir.find_last_of('/') + 1);
+    if (name.empty()) return "ROOT";
+    std::string label = utf8_to_cp437(name);
+    for (char& c : label)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return finish(label);
+}
+
+std::string LabelFinder::label_of(const std::string& source) {
+    std::lock_guard lock(mutex_);
+    struct stat st;
+    std::optional<std::array<long long, 2>> stamp;
+    if (stat(dir_.c_str(), &st) == 0) stamp = {{static_cast<long long>(st.st_mtim.tv_sec), st.st_mtim.tv_nsec}};
+    if (stamp != stamp_) {
+        cache_.clear();
+        stamp_ = stamp;
+    }
+    if (auto it = cache_.find(source); it != cache_.end()) return it->second;
+    std::string label;
+    std::string device = real_path(source);
+    if (DIR* d = device.empty() ? nullptr : opendir(dir_.c_str())) {
+        while (const dirent* e = readdir(d)) {
+            std::string name = e->d_name;
+            if (name == "." || name == ".." || real_path(dir_ + "/" + name) != device) continue;
+            label = finish(utf8_to_cp437(decode_label_link(name)));
+            break;
+        }
+        closedir(d);
+    }
+    cache_[source] = label;
+    return label;
+}
+
+std::string volume_label(LabelFinder& finder, const std::string& source, const std::string& dir) {
+    std::string label = source.empty() ? std::string() : finder.label_of(source);
+    return label.empty() ? fallback_label(dir) : label;
+}
+
+}  // namespace platform::dos

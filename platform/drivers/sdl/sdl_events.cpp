@@ -1,0 +1,336 @@
+// Host events into the platform's HostEvents, waiting for them, and waking
+// the wait from other threads.
+#include <climits>
+
+#include "drivers/sdl/sdl_host.h"
+#include "drivers/sdl/sdl_keys.h"
+#include "drivers/sdl/sdl_text.h"
+
+namespace platform::sdl {
+
+void SdlDriver::wake() {
+    // One wake-up event pending is enough however many threads post.
+    if (wake_pending_.exchange(true)) return;
+    SDL_Event e{};
+    e.type = wake_event_;
+    if (SDL_PushEvent(&e) != 1) wake_pending_.store(false);
+}
+
+bool SdlDriver::poll_event(HostEvent& e) {
+    if (events_.empty()) pump();
+    push_due();
+    if (events_.empty()) return false;
+    e = events_.front();
+    events_.pop_front();
+    return true;
+}
+
+// Presents still waiting for their turn bound the sleep, so nothing drawn
+// stays unseen for longer than a refresh.
+void SdlDriver::wait(Clock& clock, Millis deadline) {
+    push_due();
+    if (!events_.empty()) return;
+    for (;;) {
+        Millis now = clock.now();
+        if (deadline != forever && now >= deadline) return;
+        long long timeout = deadline == forever ? -1 : static_cast<long long>(std::min<Millis>(deadline - now, INT_MAX));
+        int push_in = ms_to_next_push();
+        if (push_in >= 0 && (timeout < 0 || push_in < timeout)) timeout = push_in;
+        SDL_Event ev;
+        int got = timeout < 0 ? SDL_WaitEvent(&ev) : SDL_WaitEventTimeout(&ev, static_cast<int>(timeout));
+        if (got) {
+            translate(ev);
+            pump();
+            push_due();
+            return;
+        }
+        push_due();
+    }
+}
+
+void SdlDriver::pump() {
+    SDL_PumpEvents();
+    SDL_Event batch[32];
+    int n;
+    while ((n = SDL_PeepEvents(batch, 32, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0)
+        for (int i = 0; i < n; ++i) translate(batch[i]);
+    flush_held_key();
+    report_geometry();
+}
+
+void SdlDriver::translate(const SDL_Event& ev) {
+    if (ev.type == SDL_TEXTINPUT) {
+        text_event(ev.text);
+        return;
+    }
+    flush_held_key();
+    if (ev.type == wake_event_) {
+        wake_pending_.store(false);
+        return;
+    }
+    switch (ev.type) {
+    case SDL_WINDOWEVENT:
+        if (HostWindow* w = find_sdl(ev.window.windowID)) window_event(*w, ev.window);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEWHEEL:
+        mouse_event(ev);
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        key_event(ev.key);
+        break;
+    default:
+        break;
+    }
+}
+
+void SdlDriver::emit_state(HostWindow& w, SurfaceState s) {
+    HostEvent e;
+    e.type = HostEvent::state;
+    e.surface = w.id;
+    e.new_state = s;
+    emit(e);
+    // The platform now places the window where it thinks that state puts
+    // it; the host's placement follows, and wins.
+    w.known_valid = false;
+    w.geometry_dirty = true;
+}
+
+void SdlDriver::window_event(HostWindow& w, const SDL_WindowEvent& ev) {
+    HostEvent e;
+    e.surface = w.id;
+    switch (ev.event) {
+    case SDL_WINDOWEVENT_EXPOSED:
+        // An expose carries no rectangle: show everything again.
+        if (fresh_surface(w) && w.pixels) {
+            w.unpushed.assign(1, SDL_Rect{0, 0, w.pixels->w, w.pixels->h});
+            push(w);
+        }
+        break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        w.surface_stale = true;
+        w.geometry_dirty = true;
+        break;
+    case SDL_WINDOWEVENT_MOVED:
+    case SDL_WINDOWEVENT_RESIZED:
+        w.geometry_dirty = true;
+        break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+        if (w.ignore_minimize) {
+            w.ignore_minimize = false;
+        } else if (w.visible && w.state != SurfaceState::minimized) {
+            w.before_minimized = w.state;
+            w.state = SurfaceState::minimized;
+            emit_state(w, w.state);
+        }
+        break;
+    case SDL_WINDOWEVENT_MAXIMIZED:
+        w.wm_maximized = true;
+        if (w.state != SurfaceState::maximized) {
+            w.state = SurfaceState::maximized;
+            emit_state(w, w.state);
+        }
+        break;
+    case SDL_WINDOWEVENT_SHOWN:
+        // On X a window the user brings back from the task list is only
+        // shown again: SDL reports no restore.
+        if (w.ignore_shown) {
+            w.ignore_shown = false;
+        } else if (w.state == SurfaceState::minimized && w.visible) {
+            w.state = w.before_minimized;
+            emit_state(w, w.state);
+        }
+        break;
+    case SDL_WINDOWEVENT_RESTORED:
+        if (w.state == SurfaceState::minimized && w.visible) {
+            w.state = w.before_minimized;
+            emit_state(w, w.state);
+        } else if (w.wm_maximized) {
+            w.wm_maximized = false;
+            if (w.state == SurfaceState::maximized) {
+                w.state = SurfaceState::normal;
+                emit_state(w, w.state);
+            }
+        }
+        break;
+    case SDL_WINDOWEVENT_CLOSE:
+        e.type = HostEvent::close;
+        emit(e);
+        break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        e.type = HostEvent::focus;
+        e.down = ev.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+        if (e.down) last_focus_ = w.id;
+        emit(e);
+        break;
+    default:
+        break;
+    }
+}
+
+// Many host moves and sizes (a drag, a configure burst) come out as one
+// move and one size, of where the window ended up.
+void SdlDriver::report_geometry() {
+    for (auto& [id, wp] : windows_) {
+        HostWindow& w = *wp;
+        if (!w.geometry_dirty) continue;
+        w.geometry_dirty = false;
+        int x = 0, y = 0, width = 0, height = 0;
+        SDL_GetWindowPosition(w.window, &x, &y);
+        SDL_GetWindowSize(w.window, &width, &height);
+        SDL_Rect expect = to_host(w.known);
+        if (w.known_valid && x == expect.x && y == expect.y && width == expect.w && height == expect.h) continue;
+        // Compared in the platform's terms: a host window that grows down
+        // keeps its top, but its bottom edge moves.
+        Rect now = from_host(x, y, width, height);
+        bool sized = !w.known_valid || width != expect.w || height != expect.h;
+        bool moved = !w.known_valid || now.x0 != w.known.x0 || now.y0 != w.known.y0;
+        HostEvent e;
+        e.surface = id;
+        if (sized) {
+            e.type = HostEvent::resized;
+            e.width = width;
+            e.height = height;
+            emit(e);
+        }
+        if (moved) {
+            e.type = HostEvent::moved;
+            e.x = now.x0;
+            e.y = now.y0;
+            emit(e);
+        }
+        w.known = now;
+        w.known_valid = true;
+    }
+}
+
+SurfaceId SdlDriver::surface_for(Uint32 window_id) {
+    if (HostWindow* w = find_sdl(window_id)) return w->id;
+    return find(last_focus_) ? last_focus_ : 0;
+}
+
+void SdlDriver::mouse_event(const SDL_Event& ev) {
+    Uint32 window_id = ev.type == SDL_MOUSEMOTION ? ev.motion.windowID
+                       : ev.type == SDL_MOUSEWHEEL ? ev.wheel.windowID
+                                                   : ev.button.windowID;
+    HostWindow* w = find_sdl(window_id);
+    if (!w) return;
+    int width = 0, height = 0;
+    SDL_GetWindowSize(w->window, &width, &height);
+    HostEvent e;
+    e.surface = w->id;
+    e.mods = platform_mods(static_cast<uint16_t>(SDL_GetModState()));
+    auto at = [&](int x, int y) {
+        e.x = x;
+        e.y = height - 1 - y;
+    };
+    switch (ev.type) {
+    case SDL_MOUSEMOTION:
+        e.type = HostEvent::mouse_move;
+        at(ev.motion.x, ev.motion.y);
+        // Only the latest position of a run of moves matters.
+        if (!events_.empty() && events_.back().type == HostEvent::mouse_move && events_.back().surface == e.surface)
+            events_.back() = e;
+        else
+            emit(e);
+        return;
+    case SDL_MOUSEWHEEL: {
+        int amount = ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -ev.wheel.y : ev.wheel.y;
+        if (amount == 0) return;
+        e.type = HostEvent::mouse_wheel;
+        e.wheel = amount;
+        at(ev.wheel.mouseX, ev.wheel.mouseY);
+        emit(e);
+        return;
+    }
+    default:
+        break;
+    }
+    // Left, right, middle are the platform's buttons 1, 2, 3.
+    int button = ev.button.button == SDL_BUTTON_LEFT    ? 1
+                 : ev.button.button == SDL_BUTTON_RIGHT ? 2
+                 : ev.button.button == SDL_BUTTON_MIDDLE ? 3
+                                                        : 0;
+    if (!button) return;
+    e.type = HostEvent::mouse_button;
+    e.button = button;
+    e.down = ev.type == SDL_MOUSEBUTTONDOWN;
+    at(ev.button.x, ev.button.y);
+    // While a button is down the window keeps the mouse, outside it too.
+    uint32_t bit = 1u << button;
+    if (e.down) {
+        if (!buttons_down_) SDL_CaptureMouse(SDL_TRUE);
+        buttons_down_ |= bit;
+    } else if (buttons_down_ & bit) {
+        buttons_down_ &= ~bit;
+        if (!buttons_down_) SDL_CaptureMouse(SDL_FALSE);
+    }
+    emit(e);
+}
+
+// A key press that types is followed by its text (SDL_TEXTINPUT), which
+// gives the character; the press is held until it is clear whether text
+// follows. Without text input, and with Ctrl (which types nothing), the
+// character comes from the key itself.
+void SdlDriver::key_event(const SDL_KeyboardEvent& ev) {
+    HostEvent e;
+    e.type = HostEvent::key;
+    e.surface = surface_for(ev.windowID);
+    if (!e.surface) return;
+    e.down = ev.state == SDL_PRESSED;
+    e.repeat = ev.repeat != 0;
+    e.mods = platform_mods(ev.keysym.mod);
+    e.vk = virtual_key(ev.keysym.sym, ev.keysym.mod);
+    if (!e.down) {
+        // The release carries what the press typed.
+        auto it = pressed_chars_.find(ev.keysym.scancode);
+        e.ch = it != pressed_chars_.end() ? it->second : key_char(ev.keysym.sym, ev.keysym.mod);
+        if (it != pressed_chars_.end()) pressed_chars_.erase(it);
+        if (e.vk || e.ch) emit(e);
+        return;
+    }
+    e.ch = key_char(ev.keysym.sym, ev.keysym.mod);
+    held_key_ = e;
+    held_scancode_ = ev.keysym.scancode;
+    if (!text_input_ || (ev.keysym.mod & KMOD_CTRL)) flush_held_key();
+}
+
+void SdlDriver::flush_held_key() {
+    if (!held_key_) return;
+    HostEvent e = *held_key_;
+    held_key_.reset();
+    pressed_chars_[held_scancode_] = e.ch;
+    if (e.vk || e.ch) emit(e);
+}
+
+// Characters code page 437 has no place for are dropped.
+void SdlDriver::text_event(const SDL_TextInputEvent& ev) {
+    std::u32string typed = utf8_code_points(ev.text);
+    size_t i = 0;
+    if (held_key_ && !typed.empty()) {
+        int b = typed_cp437(typed[0]);
+        held_key_->ch = b < 0 ? 0 : static_cast<uint8_t>(b);
+        flush_held_key();
+        i = 1;
+    }
+    flush_held_key();
+    SurfaceId surface = surface_for(ev.windowID);
+    if (!surface) return;
+    for (; i < typed.size(); ++i) {
+        int b = typed_cp437(typed[i]);
+        if (b < 0) continue;
+        HostEvent e;
+        e.type = HostEvent::key;
+        e.surface = surface;
+        e.down = true;
+        e.ch = static_cast<uint8_t>(b);
+        e.mods = platform_mods(static_cast<uint16_t>(SDL_GetModState()));
+        emit(e);
+    }
+}
+
+}  // namespace platform::sdl

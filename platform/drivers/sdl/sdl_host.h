@@ -1,0 +1,136 @@
+// The SDL driver: one borderless SDL window per desktop-level surface, drawn
+// from the platform's buffers. Its parts live in separate files (windows,
+// presenting, events and waiting, keys, sound); this is what they share.
+// Everything but wake() and beep() runs on the thread that drives the host.
+#pragma once
+
+#include <SDL2/SDL.h>
+
+#include <atomic>
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/driver.h"
+#include "drivers/sdl/sdl_sound.h"
+
+namespace platform::sdl {
+
+struct HostWindow {
+    SurfaceId id = 0;
+    SDL_Window* window = nullptr;
+    SurfaceKind kind = SurfaceKind::frame;
+
+    // Presenting. The window surface is SDL's; it is fetched again after a
+    // size change. `source` is the platform's buffer: it lives as long as the
+    // surface does.
+    SDL_Surface* pixels = nullptr;
+    bool surface_stale = true;
+    const Surface* source = nullptr;
+    std::vector<SDL_Rect> unpushed;  // copied into `pixels`, not yet shown
+    uint64_t next_push = 0;          // SDL ticks
+
+    // What the program asked for. SDL's own flags cannot be trusted for
+    // these: hiding a window reports it minimised, and without a window
+    // manager nothing changes at all.
+    bool visible = false;
+    SurfaceState state = SurfaceState::normal;
+    SurfaceState before_minimized = SurfaceState::normal;
+    bool wm_maximized = false;  // maximised by the window manager, not by us
+    bool ignore_shown = false;     // SDL's report of our own show
+    bool ignore_minimize = false;  // the minimise SDL reports for our own hide
+
+    // The placement the platform believes; host changes that differ from it
+    // go back as events.
+    Rect known;
+    bool known_valid = true;
+    bool geometry_dirty = false;
+
+    Rect title_bar;
+    int border = 0;
+};
+
+class SdlDriver : public Driver {
+public:
+    SdlDriver() = default;
+    ~SdlDriver() override;
+    bool open(std::string& error);
+
+    const char* name() const override { return "sdl"; }
+    Rect desktop() const override;
+    double scale() const override { return scale_; }
+
+    SurfaceId create_surface(const SurfaceInfo& info) override;
+    void destroy_surface(SurfaceId id) override;
+    void show_surface(SurfaceId id, bool visible) override;
+    void set_title(SurfaceId id, std::string_view cp437) override;
+    void set_icon(SurfaceId id, const Surface* image) override;
+    void set_geometry(SurfaceId id, const Rect& desktop) override;
+    void set_state(SurfaceId id, SurfaceState s) override;
+    void raise(SurfaceId id) override;
+    void set_modal(SurfaceId id, SurfaceId owner, bool system_modal) override;
+    void set_hit_areas(SurfaceId id, const Rect& title_bar, int border) override;
+
+    void present(SurfaceId id, const Surface& s, std::span<const Rect> changed) override;
+
+    bool poll_event(HostEvent& e) override;
+    void wait(Clock& clock, Millis deadline) override;
+    void wake() override;
+    void set_text_input(bool on) override;
+
+    void beep(unsigned hz, unsigned ms) override { sound_.beep(hz, ms); }
+    void alarm(AlarmKind kind) override { sound_.alarm(kind); }
+
+private:
+    HostWindow* find(SurfaceId id);
+    HostWindow* find_sdl(Uint32 window_id);
+
+    // Host coordinates count from the top of the union of the displays.
+    SDL_Rect screen_bounds() const;
+    SDL_Rect to_host(const Rect& r) const;
+    Rect from_host(int x, int y, int w, int h) const;
+    void place(HostWindow& w, const Rect& r);
+    void place_maximized(HostWindow& w);
+
+    // Presenting (sdl_present.cpp).
+    bool fresh_surface(HostWindow& w);
+    void copy_rect(HostWindow& w, const Rect& r);
+    void push(HostWindow& w);
+    void push_due();
+    int ms_to_next_push() const;  // -1: nothing waits
+
+    // Events (sdl_events.cpp).
+    void pump();
+    void translate(const SDL_Event& ev);
+    void window_event(HostWindow& w, const SDL_WindowEvent& ev);
+    void mouse_event(const SDL_Event& ev);
+    void key_event(const SDL_KeyboardEvent& ev);
+    void text_event(const SDL_TextInputEvent& ev);
+    void flush_held_key();
+    void report_geometry();
+    void emit(const HostEvent& e) { events_.push_back(e); }
+    void emit_state(HostWindow& w, SurfaceState s);
+    SurfaceId surface_for(Uint32 window_id);
+
+    std::map<SurfaceId, std::unique_ptr<HostWindow>> windows_;
+    std::map<Uint32, SurfaceId> by_sdl_id_;
+    SDL_Window* keeper_ = nullptr;  // hidden: SDL only sleeps on the host while a window exists
+    bool video_ready_ = false;
+    Uint32 wake_event_ = 0;
+    std::atomic<bool> wake_pending_{false};
+    std::deque<HostEvent> events_;
+    std::optional<HostEvent> held_key_;  // a key press whose typed text may follow
+    SDL_Scancode held_scancode_ = SDL_SCANCODE_UNKNOWN;
+    std::map<SDL_Scancode, uint8_t> pressed_chars_;
+    SurfaceId last_focus_ = 0;
+    uint32_t buttons_down_ = 0;
+    bool text_input_ = false;
+    int push_interval_ms_ = 16;
+    double scale_ = 1.0;
+    Sound sound_;
+};
+
+}  // namespace platform::sdl

@@ -1,0 +1,68 @@
+#include "gpi/canvas.h"
+
+#include <algorithm>
+
+#include "pmgpi.h"
+
+namespace platform::gpi {
+
+std::optional<Mix> mix_from(LONG fm) {
+    switch (fm) {
+    case FM_DEFAULT:
+    case FM_OVERPAINT: return Mix::overpaint;
+    case FM_OR: return Mix::or_;
+    case FM_XOR: return Mix::xor_;
+    case FM_AND: return Mix::and_;
+    case FM_LEAVEALONE: return Mix::leave_alone;
+    case FM_ZERO: return Mix::zero;
+    case FM_ONE: return Mix::one;
+    case FM_INVERT: return Mix::invert;
+    default: return std::nullopt;
+    }
+}
+
+Canvas::Canvas(Surface& surface, std::vector<Rect> clip, Point origin)
+    : surface_(&surface), clip_(std::move(clip)), origin_(origin) {
+    for (Rect& c : clip_) c = c.intersect(surface.bounds());
+    std::erase_if(clip_, [](const Rect& c) { return c.empty(); });
+    for (const Rect& c : clip_) bounds_ = bounds_.unite(c);
+}
+
+void Canvas::narrow(const Rect& r) {
+    Rect b = r.offset(origin_.x, origin_.y);
+    bounds_ = Rect{};
+    for (Rect& c : clip_) {
+        c = c.intersect(b);
+        bounds_ = bounds_.unite(c);
+    }
+    std::erase_if(clip_, [](const Rect& c) { return c.empty(); });
+}
+
+void Canvas::fill(const Rect& r, Pixel c, Mix m) {
+    if (m == Mix::leave_alone) return;
+    for_each_visible(r, [&](const Rect& piece) {
+        for (int y = piece.y0; y < piece.y1; ++y) {
+            Pixel* row = surface_->row(y);
+            if (m == Mix::overpaint) {
+                fill_pels(row + piece.x0, row + piece.x1, c);
+            } else {
+                for (int x = piece.x0; x < piece.x1; ++x) row[x] = mixed(row[x], c, m);
+            }
+        }
+    });
+}
+
+void Canvas::plot(int x, int y, Pixel c, Mix m) {
+    if (m == Mix::leave_alone) return;
+    int bx = x + origin_.x, by = y + origin_.y;
+    if (!bounds_.contains(bx, by)) return;
+    for (const Rect& clip : clip_) {
+        if (!clip.contains(bx, by)) continue;
+        Pixel& p = surface_->row(by)[bx];
+        p = mixed(p, c, m);
+        changed_ = changed_.unite({bx, by, bx + 1, by + 1});
+        return;
+    }
+}
+
+}  // namespace platform::gpi

@@ -1,0 +1,65 @@
+// C-runtime stand-ins: the installer's streams, files, directories, threads
+// and sleep. Paths are DOS paths (C:\ORVMON\ORVMON.EXE, see DosQueryFSInfo
+// for drives) or host paths starting with /. Failures set errno.
+#pragma once
+
+#include <cstddef>
+
+#define CRT_EOF (-1)
+
+// A buffered stream. Modes: "r" reads text, which here means every CR byte
+// is dropped and the data ends at the first Ctrl-Z (0x1A); "rb" reads every
+// byte; "wb" (or "w") creates or truncates for writing; "ab" (or "a")
+// appends. Block reads and writes of a buffer's size or more bypass the
+// stream's buffer.
+struct CRT_FILE;
+
+// Null when the file cannot be opened (or is a directory).
+CRT_FILE* crt_fopen(const char* path, const char* mode);
+// 0 to 255, or CRT_EOF at the end of the data or on an error.
+int crt_fgetc(CRT_FILE* f);
+// The byte written, or CRT_EOF on an error.
+int crt_fputc(int c, CRT_FILE* f);
+// Bytes moved; fewer than asked at the end of the data or on an error.
+size_t crt_fread(void* buf, size_t bytes, CRT_FILE* f);
+size_t crt_fwrite(const void* buf, size_t bytes, CRT_FILE* f);
+// Non-zero once a read met the end of the data, or an error happened.
+int crt_feof(CRT_FILE* f);
+int crt_ferror(CRT_FILE* f);
+// Hands buffered bytes to the system: 0, or CRT_EOF on an error.
+int crt_fflush(CRT_FILE* f);
+// crt_fflush, then waits until the device has the data: 0 or CRT_EOF.
+int crt_fsync(CRT_FILE* f);
+// Always frees the stream; CRT_EOF when buffered data could not be written
+// or the close failed.
+int crt_fclose(CRT_FILE* f);
+
+// 0 when a file or directory of that name exists, -1 otherwise.
+int crt_access(const char* path);
+// Deletes a file: 0 or -1.
+int crt_remove(const char* path);
+int crt_mkdir(const char* path);
+// Makes the directory current, and its drive the current drive: 0 or -1.
+int crt_chdir(const char* path);
+// The current directory with its drive ("C:\ORVMON"), or the host path when
+// no drive holds it. Null when it does not fit in `size` bytes.
+char* crt_getcwd(char* buf, size_t size);
+
+// Starts entry(arg) on a new thread whose stack has at least `stack_size`
+// bytes, and never less than the system's default: a positive thread
+// number, or -1 when the thread could not be started.
+int crt_beginthread(void (*entry)(void*), unsigned stack_size, void* arg);
+// Ends the calling thread.
+[[noreturn]] void crt_endthread();
+// Pauses the calling thread on the platform clock.
+void crt_sleep(unsigned seconds);
+
+// ---- where a program may keep its files -----------------------------------
+#define CRT_PATH_MAX 4096
+
+// Non-zero when files can be created in the directory (a DOS or host path).
+int crt_dir_writable(const char* path);
+// The user's own settings directory for these programs (created when
+// missing), as a host path: $XDG_CONFIG_HOME/orvane, else ~/.config/orvane.
+// Zero when there is none or it does not fit.
+int crt_user_settings_dir(char* buf, size_t size);

@@ -1,0 +1,36 @@
+// A profile file on disk. Reads take no lock: writes replace the file by a
+// rename, so a reader sees the old file or the new one, whole. Every write
+// re-reads the file under PATH.lock and changes only what it was asked to,
+// so keys written by other handles and other processes survive it.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "prf/profile_data.h"
+
+namespace platform::prf {
+
+enum class load_status {
+    ok,
+    missing,  // no file yet: nothing to keep
+    bad,      // unreadable, not a regular file, too big, or not our format
+};
+
+struct loaded {
+    load_status status = load_status::missing;
+    profile_data data;  // empty unless ok
+};
+
+// Files above this size are taken for something that is not a profile.
+constexpr size_t max_profile_size = 16 << 20;
+
+loaded load_profile_file(const std::string& path);
+
+// Applies `change` to the current contents and stores the result. `change`
+// returns false when it changed nothing; the file is then left as it is, and
+// no file is created. A bad file is kept aside (PATH.bad, PATH.bad.1, ...)
+// before the new one replaces it; when it cannot be, the write fails.
+bool update_profile_file(const std::string& path, const std::function<bool(profile_data&)>& change);
+
+}  // namespace platform::prf

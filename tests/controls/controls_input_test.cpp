@@ -1,0 +1,221 @@
+// Buttons, entry fields and spin buttons, by mouse and keyboard, on
+// windows of their own in a plain client.
+#include "controls/line_edit.h"
+#include "controls_fixture.h"
+#include "core/window.h"
+#include "gpi/font.h"
+
+using namespace controls_test;
+using platform::mod_shift;
+using platform::testing::Expected;
+using platform::core::Via;
+
+namespace {
+
+class InputTest : public ControlsTest {
+protected:
+    InputTest() {
+        main_window();
+        client_hook = [this](HWND, ULONG msg, MPARAM mp1, MPARAM mp2, bool&) -> MRESULT {
+            if (msg == WM_COMMAND || msg == WM_CONTROL || msg == WM_HELP)
+                heard.push_back({msg, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1)});
+            return nullptr;
+        };
+    }
+    HWND make(PCSZ cls, ULONG style, PCSZ text, ULONG id, LONG cx = 120, LONG cy = 24) {
+        HWND h = WinCreateWindow(client, cls, text, WS_VISIBLE | style, 10, 10, cx, cy, client, HWND_TOP, id,
+                                 nullptr, nullptr);
+        session.run_until_idle();
+        return h;
+    }
+    struct Heard {
+        ULONG msg;
+        USHORT id;
+        USHORT code;
+        bool operator==(const Heard&) const = default;
+    };
+    std::vector<Heard> heard;
+};
+
+TEST_F(InputTest, PushButtonsCommandByMouseAndSpaceAndHelpButtonsAskForHelp) {
+    HWND ok = make(WC_BUTTON, BS_PUSHBUTTON, "OK", 1);
+    HWND help = WinCreateWindow(client, WC_BUTTON, "Help", WS_VISIBLE | BS_PUSHBUTTON | BS_HELP, 200, 10, 80, 24,
+                                client, HWND_TOP, 998, nullptr, nullptr);
+    session.click(ok, 5, 5);
+    session.press(ok, VK_SPACE);
+    session.click(help, 5, 5);
+    // Pressed on the button and let go beside it: taken back.
+    session.mouse_down(ok, 5, 5);
+    session.mouse_move(ok, 300, 5);
+    session.mouse_up(ok, 300, 5);
+    EXPECT_EQ(heard, (std::vector<Heard>{{WM_COMMAND, 1, 0}, {WM_COMMAND, 1, 0}, {WM_HELP, 998, 0}}));
+}
+
+TEST_F(InputTest, CheckBoxToggleTellsTheOwnerAndAnswersQueryAndSet) {
+    HWND box = make(WC_BUTTON, BS_AUTOCHECKBOX, "~Repeat alarms", 402);
+    EXPECT_EQ(LONGFROMMR(WinSendMsg(box, BM_QUERYCHECK, nullptr, nullptr)), 0u);
+    session.click(box, 5, 12);
+    EXPECT_EQ(LONGFROMMR(WinSendMsg(box, BM_QUERYCHECK, nullptr, nullptr)), 1u);
+    session.press(box, VK_SPACE);
+    EXPECT_EQ(LONGFROMMR(WinSendMsg(box, BM_QUERYCHECK, nullptr, nullptr)), 0u);
+    EXPECT_EQ(LONGFROMMR(WinSendMsg(box, BM_SETCHECK, MPFROMSHORT(1), nullptr)), 0u);  // the old state
+    EXPECT_EQ(LONGFROMMR(WinSendMsg(box, BM_QUERYCHECK, nullptr, nullptr)), 1u);
+    EXPECT_EQ(heard, (std::vector<Heard>{{WM_CONTROL, 402, BN_CLICKED}, {WM_CONTROL, 402, BN_CLICKED}}));
+}
+
+std::string text_of(HWND h) {
+    char buf[400];
+    WinQueryWindowText(h, sizeof buf, buf);
+    return buf;
+}
+
+TEST_F(InputTest, EntryFieldRefusesThe260thCharacterWithLimit259AndThe33rdByDefault) {
+    HWND path = make(WC_ENTRYFIELD, ES_MARGIN | ES_AUTOSCROLL, "", 101, 300);
+    HWND plain = make(WC_ENTRYFIELD, ES_MARGIN, "", 102, 300);
+    WinSendMsg(path, EM_SETTEXTLIMIT, MPFROMSHORT(259), nullptr);
+    WinSetFocus(HWND_DESKTOP, path);
+    std::string long_text(259, 'A');
+    session.type(path, long_text + "BC");
+    EXPECT_EQ(text_of(path), long_text);
+    WinSetFocus(HWND_DESKTOP, plain);
+    session.type(plain, std::string(40, 'x'));
+    EXPECT_EQ(text_of(plain).size(), 32u);
+    // Replacing a selection at the limit is no growth: it is let in.
+    session.press(plain, VK_LEFT, mod_shift);
+    session.type(plain, "y");
+    EXPECT_EQ(text_of(plain), std::string(31, 'x') + "y");
+}
+
+TEST_F(InputTest, EntryFieldEditingKeys) {
+    HWND e = make(WC_ENTRYFIELD, ES_MARGIN, "", 101, 300);
+    WinSetFocus(HWND_DESKTOP, e);
+    struct Step {
+        uint32_t vk;
+        uint32_t mods;
+        const char* type;
+        const char* want;
+    };
+    const Step steps[] = {
+        {0, 0, "C:\\ORVMON", "C:\\ORVMON"},
+        {VK_HOME, 0, "x", "xC:\\ORVMON"},
+        {VK_DELETE, 0, "", "x:\\ORVMON"},
+        {VK_BACKSPACE, 0, "", ":\\ORVMON"},  // the x before the caret
+        {VK_END, 0, "1", ":\\ORVMON1"},
+        {VK_LEFT, 0, "2", ":\\ORVMON21"},
+        {VK_HOME, mod_shift, "D", "D1"},  // shift extends, typing replaces
+        {VK_RIGHT, 0, "!", "D1!"},
+        {VK_HOME, 0, "", "D1!"},
+        {VK_RIGHT, mod_shift, "", "D1!"},
+        {VK_BACKSPACE, 0, "", "1!"},  // deletes the selection only
+    };
+    for (const Step& s : steps) {
+        if (s.vk) session.press(e, s.vk, s.mods);
+        session.type(e, s.type);
+        EXPECT_EQ(text_of(e), s.want) << "after vk " << s.vk << " and \"" << s.type << "\"";
+    }
+}
+
+TEST_F(InputTest, EntryFieldMouseSetsTheCaretAndDragsASelection) {
+    HWND e = make(WC_ENTRYFIELD, ES_MARGIN, "ABCDEFGH", 101, 300);
+    const platform::gpi::Font& f = platform::gpi::window_font(e);
+    int left = 3;  // the margin before the first character
+    int after_c = left + platform::gpi::text_width(f, "ABC");
+    int after_f = left + platform::gpi::text_width(f, "ABCDEF");
+    session.mouse_down(e, after_c, 12);
+    session.mouse_move(e, after_f, 12);
+    session.mouse_up(e, after_f, 12);
+    MRESULT sel = WinSendMsg(e, EM_QUERYSEL, nullptr, nullptr);
+    EXPECT_EQ(SHORT1FROMMR(sel), 3);
+    EXPECT_EQ(static_cast<USHORT>(LONGFROMMR(sel) >> 16), 6);
+    session.type(e, "-");
+    EXPECT_EQ(text_of(e), "ABC-GH");
+}
+
+LONG spin_value(HWND s, USHORT how = SPBQ_DONOTUPDATE, BOOL* valid = nullptr) {
+    LONG v = -12345;
+    BOOL ok = LONGFROMMR(WinSendMsg(s, SPBM_QUERYVALUE, &v, MPFROM2SHORT(how, 0)));
+    if (valid) *valid = ok;
+    return v;
+}
+
+TEST_F(InputTest, SpinButtonArrowsAndKeysStopAtTheLimits) {
+    HWND s = make(WC_SPINBUTTON, SPBS_MASTER | SPBS_NUMERICONLY | SPBS_JUSTLEFT, "", 401, 100, 24);
+    WinSendMsg(s, SPBM_SETLIMITS, MPFROMLONG(60), MPFROMLONG(1));
+    WinSendMsg(s, SPBM_SETCURRENTVALUE, MPFROMLONG(59), nullptr);
+    WinSetFocus(HWND_DESKTOP, s);
+    session.press(s, VK_UP);
+    session.press(s, VK_UP);
+    EXPECT_EQ(spin_value(s), 60);
+    // The up arrow is the upper half of the right edge, the down arrow the lower.
+    session.click(s, 95, 20);
+    EXPECT_EQ(spin_value(s), 60);
+    session.click(s, 95, 3);
+    EXPECT_EQ(spin_value(s), 59);
+    WinSendMsg(s, SPBM_SETCURRENTVALUE, MPFROMLONG(2), nullptr);
+    session.press(s, VK_DOWN);
+    session.press(s, VK_DOWN);
+    EXPECT_EQ(spin_value(s), 1);
+    // Holding an arrow spins on.
+    session.mouse_down(s, 95, 20);
+    session.advance(400 + 60 * 4);
+    session.mouse_up(s, 95, 20);
+    EXPECT_EQ(spin_value(s), 7);
+}
+
+TEST_F(InputTest, SpinButtonDriveMinimaGoTo9999999) {
+    HWND s = make(WC_SPINBUTTON, SPBS_MASTER | SPBS_NUMERICONLY, "", 301, 100, 24);
+    WinSendMsg(s, SPBM_SETLIMITS, MPFROMLONG(9999999), MPFROMLONG(1));
+    WinSendMsg(s, SPBM_SETCURRENTVALUE, MPFROMLONG(9999998), nullptr);
+    WinSetFocus(HWND_DESKTOP, s);
+    session.press(s, VK_UP);
+    session.press(s, VK_UP);
+    EXPECT_EQ(text_of(s), "9999999");
+    // A value set beyond the limits shows as the nearest one.
+    EXPECT_FALSE(WinSendMsg(s, SPBM_SETCURRENTVALUE, MPFROMLONG(12000000), nullptr));
+    EXPECT_EQ(text_of(s), "9999999");
+    // Typing: digits only, as many as the upper limit has.
+    session.press(s, VK_HOME);
+    session.press(s, VK_END, mod_shift);
+    session.type(s, "12a3456789");
+    EXPECT_EQ(text_of(s), "1234567");
+}
+
+TEST_F(InputTest, SpinButtonQueryReportsTypedValuesByTheUpdateFlag) {
+    struct Case {
+        const char* typed;
+        USHORT how;
+        BOOL valid;
+        LONG value;      // what the query gives
+        const char* shown;  // what the field shows after it
+        LONG later;      // what a later query without update gives
+    };
+    // Limits 1 to 60, value 10; the field takes two characters.
+    const Case cases[] = {
+        {"42", SPBQ_UPDATEIFVALID, TRUE, 42, "42", 42},
+        {"07", SPBQ_ALWAYSUPDATE, TRUE, 7, "7", 7},  // shown as the value it is
+        {"42", SPBQ_DONOTUPDATE, TRUE, 42, "42", 42},
+        {"99", SPBQ_UPDATEIFVALID, FALSE, 10, "99", 10},
+        {"99", SPBQ_ALWAYSUPDATE, FALSE, 60, "60", 60},
+        {"99", SPBQ_DONOTUPDATE, FALSE, 10, "99", 10},
+        {"", SPBQ_UPDATEIFVALID, FALSE, 10, "", 10},
+        {"ab", SPBQ_UPDATEIFVALID, FALSE, 10, "ab", 10},
+        {"ab", SPBQ_ALWAYSUPDATE, FALSE, 10, "10", 10},
+    };
+    for (const Case& c : cases) {
+        // The interval field does not enforce digits.
+        HWND s = make(WC_SPINBUTTON, SPBS_MASTER | SPBS_JUSTLEFT, "", 401, 100, 24);
+        WinSendMsg(s, SPBM_SETLIMITS, MPFROMLONG(60), MPFROMLONG(1));
+        WinSendMsg(s, SPBM_SETCURRENTVALUE, MPFROMLONG(10), nullptr);
+        WinSetFocus(HWND_DESKTOP, s);  // selects the whole text
+        session.press(s, VK_DELETE);
+        session.type(s, c.typed);
+        BOOL valid = 2;
+        EXPECT_EQ(spin_value(s, c.how, &valid), c.value) << c.typed << " " << c.how;
+        EXPECT_EQ(valid, c.valid) << c.typed << " " << c.how;
+        EXPECT_EQ(text_of(s), c.shown) << c.typed << " " << c.how;
+        if (!c.valid) EXPECT_EQ(spin_value(s, SPBQ_DONOTUPDATE), c.later);
+        WinDestroyWindow(s);
+    }
+}
+
+}  // namespace

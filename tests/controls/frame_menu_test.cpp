@@ -1,0 +1,242 @@
+// Standard windows: frame controls, closing, minimise and maximise, the
+// erase protocol, font steps, and the action bar by mouse and keyboard.
+#include "controls/help_hook.h"
+#include "controls_fixture.h"
+#include "core/window.h"
+
+using namespace controls_test;
+using platform::mod_alt;
+using platform::mod_ctrl;
+using platform::core::Via;
+using platform::testing::Expected;
+
+namespace {
+
+constexpr ULONG monitor_flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER | FCF_MINBUTTON |
+                                FCF_MAXBUTTON | FCF_SHELLPOSITION | FCF_TASKLIST | FCF_ICON;
+
+class FrameTest : public ControlsTest {
+protected:
+    FrameTest() {
+        PlatformRegisterMenu(1, fixtures::monitor_menu);
+        client_hook = [this](HWND, ULONG msg, MPARAM mp1, MPARAM, bool&) -> MRESULT {
+            if (msg == WM_COMMAND || msg == WM_HELP || msg == WM_SAVEAPPLICATION)
+                heard.push_back({msg, SHORT1FROMMP(mp1)});
+            return nullptr;
+        };
+    }
+    HWND monitor_frame() {
+        ULONG flags = monitor_flags;
+        HWND f = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "TestClient", "Orvane", 0, 0, 1, &client);
+        session.run_until_idle();
+        return f;
+    }
+    void click_item(HWND menu, USHORT id) {
+        RECTL r{};
+        WinSendMsg(menu, MM_QUERYITEMRECT, MPFROM2SHORT(id, FALSE), &r);
+        session.click(menu, (r.xLeft + r.xRight) / 2, (r.yBottom + r.yTop) / 2);
+    }
+    HWND submenu(HWND menu, USHORT id) {
+        MENUITEM mi{};
+        WinSendMsg(menu, MM_QUERYITEM, MPFROM2SHORT(id, FALSE), &mi);
+        return mi.hwndSubMenu;
+    }
+    std::vector<std::pair<ULONG, USHORT>> heard;
+};
+
+TEST_F(FrameTest, TheMonitorsFlagsMakeEveryFrameControlAndAShellPlacement) {
+    EXPECT_EQ(monitor_flags, 0x4C3Fu);
+    HWND f = monitor_frame();
+    for (ULONG id : {FID_SYSMENU, FID_TITLEBAR, FID_MINMAX, FID_MENU, FID_CLIENT})
+        EXPECT_TRUE(WinWindowFromID(f, id)) << std::hex << id;
+    EXPECT_EQ(WinQueryWindowUShort(f, QWS_ID), 1);
+    SWP frame{}, c{};
+    WinQueryWindowPos(f, &frame);
+    WinQueryWindowPos(client, &c);
+    EXPECT_GT(frame.cx, 200);
+    EXPECT_GE(frame.x, 0);
+    EXPECT_LE(frame.x + frame.cx, 1024);
+    // The client fills what the border, title row and menu leave.
+    LONG b = WinQuerySysValue(HWND_DESKTOP, SV_CXSIZEBORDER);
+    EXPECT_EQ(c.x, b);
+    EXPECT_EQ(c.cx, frame.cx - 2 * b);
+    LONG bar = WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR);
+    SWP menu{};
+    WinQueryWindowPos(WinWindowFromID(f, FID_MENU), &menu);
+    EXPECT_EQ(menu.y + menu.cy, frame.cy - b - bar);
+    EXPECT_EQ(c.y + c.cy, menu.y);
+}
+
+TEST_F(FrameTest, TaskListFramesWithoutATitleShowTheProgramsName) {
+    ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_BORDER | FCF_TASKLIST;
+    EXPECT_EQ(flags, 0x0A0Bu);
+    HWND f = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "TestClient", nullptr, WS_VISIBLE, 0, 0, &client);
+    char title[64];
+    WinQueryWindowText(f, sizeof title, title);
+    EXPECT_STREQ(title, "controls_tests");
+}
+
+TEST_F(FrameTest, CloseFromTheSystemMenuSavesTheApplicationThenQuits) {
+    HWND f = monitor_frame();
+    platform::testing::MessageLog log;
+    log.watch(client);
+    log.watch(f);
+    log.ignore(WM_PAINT);
+    log.ignore(WM_MOUSEMOVE);
+    HWND sys = WinWindowFromID(f, FID_SYSMENU);
+    session.click(sys, 5, 5);
+    HWND pull = submenu(sys, SC_SYSMENU);
+    ASSERT_TRUE(WinIsWindowVisible(pull));
+    click_item(pull, SC_CLOSE);
+    QMSG m;
+    EXPECT_FALSE(WinGetMsg(session.hab(), &m, 0, 0, 0));  // the quit
+    std::vector<platform::core::SpyRecord> wanted;
+    for (const auto& r : log.records())
+        if (r.msg == WM_SYSCOMMAND || r.msg == WM_CLOSE || r.msg == WM_SAVEAPPLICATION || r.msg == WM_QUIT)
+            wanted.push_back(r);
+    EXPECT_TRUE(platform::testing::same_sequence(wanted, {
+                                                             {f, WM_SYSCOMMAND, Via::posted},
+                                                             {f, WM_SYSCOMMAND, Via::dispatched},
+                                                             {f, WM_CLOSE, Via::posted},
+                                                             {f, WM_CLOSE, Via::dispatched},
+                                                             {client, WM_SAVEAPPLICATION, Via::sent},
+                                                             {f, WM_QUIT, Via::posted},
+                                                         }));
+}
+
+TEST_F(FrameTest, AltF4AndTheHostsCloseButtonCloseTheFrameToo) {
+    HWND f = monitor_frame();
+    auto until_quit = [this] { return session.run_until([] { return false; }); };
+    session.press(client, VK_F4, mod_alt);
+    EXPECT_FALSE(until_quit());
+    platform::HostEvent e;
+    e.type = platform::HostEvent::close;
+    e.surface = platform::core::find_window(f)->top->surface_id;
+    session.driver().inject(e);
+    EXPECT_FALSE(until_quit());
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), std::make_pair(ULONG(WM_SAVEAPPLICATION), USHORT(0))), 2);
+}
+
+TEST_F(FrameTest, MinMaxButtonsChangeTheStateWinQueryWindowPosReports) {
+    HWND f = monitor_frame();
+    HWND mm = WinWindowFromID(f, FID_MINMAX);
+    SWP swp{};
+    click_item(mm, SC_MAXIMIZE);
+    WinQueryWindowPos(f, &swp);
+    EXPECT_TRUE(swp.fl & SWP_MAXIMIZE);
+    EXPECT_EQ(swp.cx, 1024);
+    // The maximise button is a restore button now.
+    EXPECT_TRUE(WinSendMsg(mm, MM_QUERYITEMRECT, MPFROM2SHORT(SC_RESTORE, FALSE), &swp));
+    click_item(mm, SC_RESTORE);
+    WinQueryWindowPos(f, &swp);
+    EXPECT_FALSE(swp.fl & (SWP_MAXIMIZE | SWP_MINIMIZE));
+    click_item(mm, SC_MINIMIZE);
+    WinQueryWindowPos(f, &swp);
+    EXPECT_TRUE(swp.fl & SWP_MINIMIZE);
+}
+
+TEST_F(FrameTest, ClientThatWantsErasingGetsTheWindowColour) {
+    for (bool erase : {true, false}) {
+        client_hook = [&](HWND, ULONG msg, MPARAM, MPARAM, bool& handled) -> MRESULT {
+            if (msg == WM_ERASEBACKGROUND) return handled = true, MRFROMLONG(erase);
+            if (msg == WM_PAINT) {
+                handled = true;
+                HPS hps = WinBeginPaint(client, 0, nullptr);  // paints nothing
+                WinEndPaint(hps);
+            }
+            return nullptr;
+        };
+        HWND f = monitor_frame();
+        platform::Surface s = session.capture(client);
+        // The window colour is white; left alone the client shows the frame's grey.
+        EXPECT_EQ(s.at(s.width / 2, s.height / 2), erase ? 0xFFFFFFu : 0xCCCCCCu) << erase;
+        WinDestroyWindow(f);
+    }
+}
+
+TEST_F(FrameTest, CtrlPlusMinusAndZeroStepTheClientsFont) {
+    HWND f = monitor_frame();
+    int changes = 0;
+    client_hook = [&](HWND, ULONG msg, MPARAM, MPARAM, bool&) -> MRESULT {
+        if (msg == WM_PRESPARAMCHANGED) ++changes;
+        return nullptr;
+    };
+    auto font = [&] {
+        char buf[64] = "";
+        WinQueryPresParam(client, PP_FONTNAMESIZE, 0, nullptr, sizeof buf, buf, QPF_NOINHERIT);
+        return std::string(buf);
+    };
+    session.key(client, 0, '+', mod_ctrl);
+    EXPECT_EQ(font(), "14.System Proportional");
+    session.key(client, 0, '-', mod_ctrl);
+    session.key(client, 0, '-', mod_ctrl);
+    EXPECT_EQ(font(), "10.System Proportional");
+    session.key(client, 0, '0', mod_ctrl);
+    EXPECT_EQ(font(), "");
+    EXPECT_EQ(changes, 4);
+    (void)f;
+}
+
+TEST_F(FrameTest, MenuByMouseSendsCommandsSystemCommandsAndSkipsSeparators) {
+    HWND f = monitor_frame();
+    std::vector<ULONG> help;
+    platform::controls::set_help_handler(f, [&](HWND, ULONG msg, MPARAM mp1, MPARAM) {
+        help.push_back(msg == WM_SYSCOMMAND ? SHORT1FROMMP(mp1) : 0);
+        return true;
+    });
+    user.click_menu(f, {"Options", "Preferences..."});
+    user.click_menu(f, {"~Help", "~Overview"});
+    user.click_menu(f, {"Help", "Product information"});
+    // A click on a separator chooses nothing and leaves the menu open.
+    HWND bar = WinWindowFromID(f, FID_MENU);
+    click_item(bar, 20);
+    HWND pull = submenu(bar, 20);
+    std::vector<RECTL> rects;
+    RECTL first{};
+    WinSendMsg(pull, MM_QUERYITEMRECT, MPFROM2SHORT(SC_HELPINDEX, FALSE), &first);
+    session.click(pull, 20, first.yBottom - 3);
+    EXPECT_TRUE(WinIsWindowVisible(pull));
+    // A click outside every menu leaves menu mode.
+    session.click(client, 50, 50);
+    EXPECT_FALSE(WinIsWindowVisible(pull));
+    EXPECT_EQ(heard, (std::vector<std::pair<ULONG, USHORT>>{{WM_COMMAND, 102}, {WM_COMMAND, 104}}));
+    EXPECT_EQ(help, (std::vector<ULONG>{SC_HELPEXTENDED}));
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), client);
+}
+
+TEST_F(FrameTest, MenuByKeyboard) {
+    HWND f = monitor_frame();
+    struct Case {
+        const char* what;
+        std::vector<std::pair<uint32_t, uint32_t>> keys;  // vk, mods; vk 0: the char in mods
+        std::vector<std::pair<ULONG, USHORT>> heard;
+    };
+    const Case cases[] = {
+        {"F10, Enter opens Options, Enter takes its first item", {{VK_F10, 0}, {VK_ENTER, 0}, {VK_ENTER, 0}},
+         {{WM_COMMAND, 103}}},
+        {"Alt alone, Down, Down, Enter", {{VK_ALT, 0}, {VK_DOWN, 0}, {VK_DOWN, 0}, {VK_ENTER, 0}}, {{WM_COMMAND, 102}}},
+        {"Right moves to Help; Up wraps past the separators", {{VK_F10, 0}, {VK_RIGHT, 0}, {VK_DOWN, 0}, {VK_UP, 0}, {VK_ENTER, 0}},
+         {{WM_COMMAND, 104}}},
+        {"Alt+H opens Help, H takes Help for help", {{0, 'h' | (mod_alt << 8)}, {0, 'h'}}, {{WM_COMMAND, 21}}},
+        {"Esc twice leaves without a command", {{VK_F10, 0}, {VK_DOWN, 0}, {VK_ESC, 0}, {VK_ESC, 0}}, {}},
+    };
+    for (const Case& c : cases) {
+        heard.clear();
+        for (auto [vk, mods] : c.keys) {
+            if (vk == VK_ALT) {
+                session.key(client, VK_ALT, 0, 0, true);
+                session.key(client, VK_ALT, 0, 0, false);
+            } else if (vk == 0) {
+                session.key(client, 0, static_cast<uint8_t>(mods & 0xFF), mods >> 8);
+            } else {
+                session.press(client, vk, mods);
+            }
+        }
+        session.run_until_idle();
+        EXPECT_EQ(heard, c.heard) << c.what;
+        EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), client) << c.what;
+    }
+    (void)f;
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+// Shared pieces of the DOS services' tests: temporary directories, fixture
+// files, and a virtual clock the test thread takes part in.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "core/clock.h"
+#include "dos/drive_map.h"
+#include "dos/fs_provider.h"
+#include "dos/timed_probe.h"
+#include "doscalls.h"
+
+namespace dos_test {
+
+namespace fs = std::filesystem;
+
+inline std::string read_file(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline void write_file(const fs::path& p, const std::string& text) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+inline std::string fixture(const std::string& name) { return read_file(fs::path(FIXTURES_DIR) / "dos" / name); }
+
+class TempDir {
+public:
+    TempDir() {
+        std::string tmpl = (fs::temp_directory_path() / "dos_test.XXXXXX").string();
+        path_ = mkdtemp(tmpl.data());
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    fs::path path_;
+};
+
+// Installs a run-ahead virtual clock for the test's lifetime; the test
+// thread takes part, so a wait it makes lets the clock jump.
+class VirtualTime {
+public:
+    VirtualTime() {
+        auto c = std::make_unique<platform::VirtualClock>(true);
+        clock_ = c.get();
+        platform::set_clock(std::move(c));
+        platform::clock().enter_thread();
+    }
+    ~VirtualTime() {
+        platform::dos::wait_for_probes();
+        platform::clock().leave_thread();
+        platform::set_clock(platform::make_real_clock());
+    }
+    platform::VirtualClock& clock() { return *clock_; }
+    platform::Millis now() const { return clock_->now(); }
+
+private:
+    platform::VirtualClock* clock_;
+};
+
+// A measuring function answering from a table: directories with their size;
+// every other path is no directory.
+using SizeTable = std::map<std::string, uint64_t>;
+
+inline std::function<platform::dos::FsAnswer(const std::string&)> measure_from(std::shared_ptr<SizeTable> sizes) {
+    return [sizes](const std::string& dir) -> platform::dos::FsAnswer {
+        auto it = sizes->find(dir);
+        if (it == sizes->end()) return {ERROR_NOT_READY};
+        return {NO_ERROR, it->second, it->second / 2, 4096};
+    };
+}
+
+}  // namespace dos_test

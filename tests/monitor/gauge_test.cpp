@@ -1,0 +1,179 @@
+#include <cstring>
+
+#include "monitor_fixture.h"
+
+using namespace monitor_test;
+
+namespace {
+
+// Where a row's parts must lie, from the same metrics the monitor uses.
+struct Layout {
+    LONG h, wNum, wLetter, wLabel, w, bw, xL, xR, ascender, underscore;
+};
+
+Layout layout_for(const MonitorSettings& s, SHORT clientWidth) {
+    HPS hps = WinGetPS(monitor.client);
+    FONTMETRICS fm;
+    GpiQueryFontMetrics(hps, sizeof fm, &fm);
+    Layout l{};
+    l.h = fm.lMaxBaselineExt;
+    l.ascender = fm.lMaxAscender;
+    l.underscore = fm.lUnderscorePosition;
+    l.wNum = TextWidth(hps, "2222222222K");
+    l.wLetter = s.showDriveLetter ? TextWidth(hps, "C: ") : 0;
+    l.wLabel = s.showVolumeLabel ? TextWidth(hps, "  VOLUMEMMMM") : 0;
+    WinReleasePS(hps);
+    l.w = std::max<LONG>(clientWidth, 100);
+    l.bw = l.w - 10 - (l.wNum + l.wLetter + l.wLabel);
+    l.xL = 10 + l.wLetter + l.wLabel;
+    l.xR = l.xL + l.bw;
+    return l;
+}
+
+LONG first_baseline(const Layout& l) { return monitor.clientHeight - l.h; }
+
+TEST_F(MonitorTest, BarShowsUsedRedFreeGreenAndTheTickAtTheMinimum) {
+    struct Case {
+        const char* what;
+        uint64_t total, free;
+        ULONG minimumK;
+    };
+    const Case cases[] = {
+        {"half used", 100 * MiB, 50 * MiB, 25 * 1024},
+        {"nothing used", 100 * MiB, 100 * MiB, 10 * 1024},
+        {"all used", 100 * MiB, 0, 0},
+        {"minimum above the size", 100 * MiB, 60 * MiB, 200 * 1024},
+    };
+    open_window(400, 100);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        monitor.settings = {};
+        monitor.settings.showDriveLetter = 1;
+        watch('C', c.total, c.free, c.minimumK);
+        // A drive below its minimum is drawn as always; its alarm is held
+        // back here by a running countdown, the alarm has tests of its own.
+        monitor.alarmCountdown[2] = 100;
+        Layout l = layout_for(monitor.settings, monitor.clientWidth);
+        survey();
+
+        LONG y = first_baseline(l);
+        uint64_t T = c.total / 1024, F = c.free / 1024;
+        LONG xU = l.xL + static_cast<LONG>(l.bw * (T - F) / T);
+        uint64_t m = std::min<uint64_t>(c.minimumK, T);
+        LONG xT = l.xR - static_cast<LONG>(l.bw * m / T) - 1;
+        for (LONG x = l.xL; x < l.xR; ++x) {
+            if (x == xT) continue;
+            ASSERT_EQ(pel(x, y + 1), x < xU ? red : green) << "x=" << x;
+        }
+        // The tick runs from the baseline to half the line height.
+        for (LONG ty = y; ty <= y + l.h / 2; ++ty) EXPECT_EQ(pel(xT, ty), black) << "tick y=" << ty;
+        EXPECT_EQ(pel(l.xR, y + 1), white);  // the bar's last column is the number column's
+        if (c.minimumK * 1024ull >= c.total) EXPECT_EQ(xT, l.xL - 1);
+        drives->remove('C');
+    }
+}
+
+TEST_F(MonitorTest, NarrowWindowLaysRowsOutAHundredPelsWide) {
+    open_window(80, 100);
+    watch('C', 100 * MiB, 50 * MiB, 1);
+    monitor.settings.showDriveLetter = 0;
+    Layout l = layout_for(monitor.settings, monitor.clientWidth);
+    ASSERT_EQ(l.w, 100);
+    survey();
+    if (l.bw > 0) EXPECT_EQ(l.xR, 100 - l.wNum);
+    // The strip below the rows uses the real width.
+    LONG strip_top = first_baseline(l) - l.h + l.ascender - l.underscore;
+    for (LONG x = 0; x < 80; ++x) EXPECT_EQ(pel(x, 0), white);
+    EXPECT_GE(strip_top, 0);
+}
+
+TEST_F(MonitorTest, WithBothColumnsOffTheBarStartsAtTen) {
+    open_window(400, 100);
+    watch('C', 100 * MiB, 0, 0);
+    Layout l = layout_for(monitor.settings, monitor.clientWidth);
+    ASSERT_EQ(l.xL, 10);
+    survey();
+    LONG y = first_baseline(l);
+    EXPECT_EQ(pel(10, y + 1), red);
+    for (LONG x = 0; x < 10; ++x) EXPECT_NE(pel(x, y + 1), red);
+}
+
+TEST_F(MonitorTest, FailingDriveDrawsNoRowAndTheNextMovesUp) {
+    open_window(400, 200);
+    monitor.settings.showDriveLetter = 1;
+    watch('C', 100 * MiB, 0, 1);        // all red
+    watch('D', 100 * MiB, 100 * MiB, 1);  // all green
+    platform::dos::FakeDrive away{100 * MiB, 50 * MiB, "AWAY"};
+    away.failure = ERROR_NOT_READY;
+    drives->set('C', away);
+    Layout l = layout_for(monitor.settings, monitor.clientWidth);
+    survey();
+    LONG y = first_baseline(l);
+    EXPECT_EQ(pel(l.xL + 1, y + 1), green);  // D: in the first row
+    // Nothing below it but white.
+    LONG strip_top = y - l.h + l.ascender - l.underscore;
+    for (LONG sy = 0; sy < strip_top; ++sy) ASSERT_EQ(pel(l.xL + 1, sy), white) << sy;
+    EXPECT_EQ(monitor.driveTotalK[2], 0u);  // C: measured nothing this pass
+}
+
+TEST_F(MonitorTest, DriveThatLeavesTheWatchedSetLetsTheRowsBelowMoveUpOverWhite) {
+    open_window(400, 200);
+    watch('C', 100 * MiB, 0, 0);
+    watch('D', 100 * MiB, 100 * MiB, 1);
+    Layout l = layout_for(monitor.settings, monitor.clientWidth);
+    survey();
+    LONG y1 = first_baseline(l), y2 = y1 - l.h;
+    EXPECT_EQ(pel(l.xL + 1, y1 + 1), red);
+    EXPECT_EQ(pel(l.xL + 1, y2 + 1), green);
+    monitor.settings.driveMask &= ~(1u << 2);
+    survey();
+    EXPECT_EQ(pel(l.xL + 1, y1 + 1), green);
+    EXPECT_EQ(pel(l.xL + 1, y2 + 1), white);
+}
+
+TEST_F(MonitorTest, LargeDrivesKeepTheirSizesInK) {
+    open_window(400, 100);
+    watch('C', 3 * TiB, 2 * TiB, 1);
+    watch('D', 5 * TiB, 3 * TiB, 1);
+    watch('E', 300 * TiB, 2 * TiB, 1);
+    survey();
+    EXPECT_EQ(monitor.driveTotalK[2], static_cast<ULONG>(3 * TiB / 1024));
+    // Above 4294967295 K (4 TiB) the total is held at the top of 32 bits.
+    EXPECT_EQ(monitor.driveTotalK[3], 0xFFFFFFFFu);
+    EXPECT_EQ(monitor.driveTotalK[4], 0xFFFFFFFFu);
+}
+
+TEST_F(MonitorTest, ZeroSizedDriveAndNoRoomForABarDrawWithoutDividing) {
+    open_window(100, 100);
+    monitor.settings.showDriveLetter = 1;
+    monitor.settings.showVolumeLabel = 1;
+    watch('C', 512, 512, 0, "TINY");  // less than 1 K: 0 K total
+    Layout l = layout_for(monitor.settings, monitor.clientWidth);
+    EXPECT_LE(l.bw, 0);
+    survey();
+    EXPECT_EQ(monitor.driveTotalK[2], 0u);
+    // No bar parts anywhere in the row.
+    LONG y = first_baseline(l);
+    for (LONG x = 0; x < 100; ++x) EXPECT_NE(pel(x, y + 1), red);
+}
+
+}  // namespace
+
+namespace {
+
+// A picture of a whole survey, for people: written where the tests run.
+TEST_F(MonitorTest, SurveyScreenshot) {
+    open_window(420, 120);
+    monitor.settings.showDriveLetter = 1;
+    monitor.settings.showVolumeLabel = 1;
+    watch('C', 100 * GiB, 60 * GiB, 10 * 1024 * 1024, "HOME");
+    watch('D', 2 * TiB, 200 * GiB, 100 * 1024 * 1024, "DATA");
+    watch('E', 16 * GiB, 1 * GiB, 2 * 1024 * 1024, "USB STICK");  // below its minimum
+    watch('F', 500 * GiB, 490 * GiB, 1024, "BACKUP");
+    monitor.alarmCountdown[4] = 100;  // its alarm already shown
+    survey();
+    session.run_until_idle();
+    EXPECT_TRUE(session.screenshot(monitor.client, "monitor-survey.png"));
+}
+
+}  // namespace

@@ -1,0 +1,157 @@
+// What happens on disk: concurrent writers, crashes, bad files, directories
+// that cannot be written.
+#include <set>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "prf/atomic_file.h"
+#include "prf_fixture.h"
+
+namespace {
+
+std::set<std::string> names_in(const std::string& dir) {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) names.insert(e.path().filename());
+    return names;
+}
+
+std::string read_key(HINI h, PCSZ app, PCSZ key) {
+    char buf[256];
+    ULONG n = PrfQueryProfileString(h, app, key, nullptr, buf, sizeof buf);
+    return n ? buf : "<missing>";
+}
+
+}  // namespace
+
+TEST_F(ProfileDir, TwoHandlesSeeAndKeepEachOthersKeys) {
+    HINI a = open(), b = open();
+    ASSERT_TRUE(PrfWriteProfileString(a, "Orvane", "MINIMIZED", "1"));
+    EXPECT_EQ(read_key(b, "Orvane", "MINIMIZED"), "1");
+    ASSERT_TRUE(PrfWriteProfileString(b, "Orvane", "OTHER", "2"));
+    ASSERT_TRUE(PrfWriteProfileString(a, "Orvane", "MINIMIZED", "0"));
+    EXPECT_EQ(read_key(b, "Orvane", "MINIMIZED"), "0");
+    EXPECT_EQ(read_key(a, "Orvane", "OTHER"), "2");
+    EXPECT_EQ(names_in(dir), (std::set<std::string>{"ORVMON.INI", "ORVMON.INI.lock"}));
+}
+
+// Each write re-reads under the lock; without it most of these keys are lost.
+TEST_F(ProfileDir, ProcessesWritingAtOnceLoseNoKeys) {
+    constexpr int processes = 4, keys_each = 40;
+    HINI h = open();
+    std::vector<pid_t> children;
+    for (int p = 0; p < processes; ++p) {
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            bool ok = true;
+            for (int k = 0; k < keys_each; ++k) {
+                std::string key = "P" + std::to_string(p) + "K" + std::to_string(k);
+                ok = PrfWriteProfileString(h, "Race", key.c_str(), key.c_str()) && ok;
+            }
+            ::_exit(ok ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    for (int p = 0; p < processes; ++p)
+        for (int k = 0; k < keys_each; ++k) {
+            std::string key = "P" + std::to_string(p) + "K" + std::to_string(k);
+            EXPECT_EQ(read_key(h, "Race", key.c_str()), key);
+        }
+}
+
+// A writer that dies after writing its temporary file, before the rename.
+TEST_F(ProfileDir, CrashBeforeRenameLeavesTheOldFile) {
+    HINI h = open();
+    ASSERT_TRUE(PrfWriteProfileString(h, "Orvane", "MINIMIZED", "1"));
+    std::string before = slurp(path);
+
+    auto stray = platform::prf::write_temp_file(path, "[Orvane]\nMINIMIZED=\"0\"\nHALF");
+    ASSERT_TRUE(stray);
+    EXPECT_EQ(slurp(path), before);
+    EXPECT_EQ(read_key(h, "Orvane", "MINIMIZED"), "1");
+
+    ASSERT_TRUE(PrfWriteProfileString(h, "Orvane", "WINDOWSIZE", "x"));
+    EXPECT_EQ(read_key(h, "Orvane", "MINIMIZED"), "1");
+    EXPECT_EQ(read_key(h, "Orvane", "WINDOWSIZE"), "x");
+    EXPECT_TRUE(exists(*stray));  // another process's temporary file is not ours to remove
+}
+
+TEST_F(ProfileDir, TemporaryFileTakesTheProfilesMode) {
+    HINI h = open();
+    ASSERT_TRUE(PrfWriteProfileString(h, "A", "K", "1"));
+    ::chmod(path.c_str(), 0640);
+    ASSERT_TRUE(PrfWriteProfileString(h, "A", "K", "2"));
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST_F(ProfileDir, BadFileReadsEmptyAndIsKeptAsideByTheFirstWrite) {
+    std::string torn = slurp(FIXTURES_DIR "/prf/truncated.ini");
+    ASSERT_FALSE(torn.empty());
+    spill(path, torn);
+    HINI h = open();
+
+    EXPECT_EQ(read_key(h, "Orvane", "MINIMIZED"), "<missing>");
+    // Writing nothing new leaves it where it is.
+    EXPECT_TRUE(PrfWriteProfileString(h, "Orvane", "NOSUCHKEY", nullptr));
+    EXPECT_EQ(slurp(path), torn);
+    EXPECT_FALSE(exists(path + ".bad"));
+
+    ASSERT_TRUE(PrfWriteProfileString(h, "Orvane", "MINIMIZED", "0"));
+    EXPECT_EQ(slurp(path + ".bad"), torn);
+    EXPECT_EQ(slurp(path), "[Orvane]\nMINIMIZED=\"0\"\n");
+
+    // A second bad file does not overwrite the first one kept.
+    spill(path, "not a profile");
+    ASSERT_TRUE(PrfWriteProfileString(h, "Orvane", "MINIMIZED", "1"));
+    EXPECT_EQ(slurp(path + ".bad"), torn);
+    EXPECT_EQ(slurp(path + ".bad.1"), "not a profile");
+    EXPECT_EQ(read_key(h, "Orvane", "MINIMIZED"), "1");
+}
+
+// Opening a FIFO for reading waits for a writer; a profile read must not.
+TEST_F(ProfileDir, FifoInPlaceOfTheFileDoesNotHang) {
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    HINI h = open();
+    EXPECT_EQ(read_key(h, "Orvane", "MINIMIZED"), "<missing>");
+    ASSERT_TRUE(PrfWriteProfileString(h, "Orvane", "MINIMIZED", "1"));
+    struct stat st;
+    ASSERT_EQ(::stat((path + ".bad").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(read_key(h, "Orvane", "MINIMIZED"), "1");
+}
+
+// A directory that cannot hold files even for root: one under a regular file.
+TEST_F(ProfileDir, UnusableDirectoryGivesAHandleWhoseWritesFail) {
+    spill(dir + "/plain", "x");
+    std::string inside = dir + "/plain/ORVMON.INI";
+    HINI h = open(inside);
+    ASSERT_NE(h, NULLHANDLE);
+    EXPECT_EQ(read_key(h, "Orvane", "MINIMIZED"), "<missing>");
+    EXPECT_FALSE(PrfWriteProfileString(h, "Orvane", "MINIMIZED", "1"));
+    EXPECT_FALSE(PrfWriteProfileData(h, "Orvane", "PREFERENCE", const_cast<char*>("x"), 1));
+    EXPECT_EQ(names_in(dir), std::set<std::string>{"plain"});
+
+    HINI missing_dir = open(dir + "/no/such/ORVMON.INI");
+    ASSERT_NE(missing_dir, NULLHANDLE);
+    EXPECT_FALSE(PrfWriteProfileString(missing_dir, "Orvane", "MINIMIZED", "1"));
+}
+
+// An installed, read-only copy: its settings still read.
+TEST_F(ProfileDir, ReadOnlyDirectoryStillReads) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes to read-only directories";
+    spill(path, "[Orvane]\nMINIMIZED=\"1\"\n");
+    ::chmod(dir.c_str(), 0555);
+    HINI h = open();
+    ASSERT_NE(h, NULLHANDLE);
+    EXPECT_EQ(read_key(h, "Orvane", "MINIMIZED"), "1");
+    EXPECT_FALSE(PrfWriteProfileString(h, "Orvane", "MINIMIZED", "0"));
+    EXPECT_EQ(slurp(path), "[Orvane]\nMINIMIZED=\"1\"\n");
+}

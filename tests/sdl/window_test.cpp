@@ -1,0 +1,127 @@
+// The host window is where the program puts it, and what the user does to
+// it comes back to the program, with y counted from the bottom.
+#include <chrono>
+#include <thread>
+
+#include "pmwin.h"
+#include "sdl_fixture.h"
+
+namespace sdl_test {
+namespace {
+
+class Placement : public DemoTest, public ::testing::WithParamInterface<bool> {
+protected:
+    Placement() : DemoTest(GetParam()) {}
+};
+
+// The screen is 1024 x 768: an X top of 768 - y - height.
+TEST_P(Placement, ProgramAndUserPlacementsAgreeWithTheServer) {
+    ASSERT_NO_FATAL_FAILURE(launch());
+    demo->send("frame");  // sizeable
+    ASSERT_EQ(demo->next("framed"), "");
+    EXPECT_EQ(geometry_until({100, 468, 320, 200}), (XGeometry{100, 468, 320, 200}));
+
+    demo->send("place 40 30 300 150");
+    ASSERT_EQ(demo->next("placed"), "");
+    EXPECT_EQ(geometry_until({40, 588, 300, 150}), (XGeometry{40, 588, 300, 150}));
+
+    xdotool("windowmove " + window + " 200 100");
+    Pos moved{200, 518, 300, 150, SWP_SHOW};
+    EXPECT_EQ(pos_until([&](const Pos& p) { return p == moved; }), moved);
+
+    // X keeps the top edge where it was; the platform's bottom edge moves.
+    xdotool("windowsize " + window + " 250 120");
+    Pos sized{200, 548, 250, 120, SWP_SHOW};
+    EXPECT_EQ(pos_until([&](const Pos& p) { return p == sized; }), sized);
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutWindowManager, Placement, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Openbox" : "BareServer"; });
+
+TEST_F(DemoTest, MaximisedFillsTheUsableScreenAndRestoreGoesBack) {
+    ASSERT_NO_FATAL_FAILURE(launch());
+    demo->send("place 40 30 300 150");
+    ASSERT_EQ(demo->next("placed"), "");
+    demo->send("max");
+    ASSERT_EQ(demo->next("state"), "");
+    Pos max{0, 0, 1024, 768, SWP_MAXIMIZE | SWP_SHOW};
+    EXPECT_EQ(pos_until([&](const Pos& p) { return p == max; }), max);
+    EXPECT_EQ(geometry_until({0, 0, 1024, 768}), (XGeometry{0, 0, 1024, 768}));
+
+    demo->send("restore");
+    ASSERT_EQ(demo->next("state"), "");
+    Pos back{40, 30, 300, 150, SWP_SHOW};
+    EXPECT_EQ(pos_until([&](const Pos& p) { return p == back; }), back);
+    EXPECT_EQ(geometry_until({40, 588, 300, 150}), (XGeometry{40, 588, 300, 150}));
+}
+
+TEST_F(DemoUnderOpenbox, MinimiseAndRestoreByTheUserReachTheProgram) {
+    ASSERT_NO_FATAL_FAILURE(launch());
+    xdotool("windowminimize --sync " + window);
+    Pos p = pos_until([](const Pos& q) { return q.fl & SWP_MINIMIZE; });
+    EXPECT_TRUE(p.fl & SWP_MINIMIZE) << p;
+
+    xdotool("windowactivate --sync " + window);
+    p = pos_until([](const Pos& q) { return !(q.fl & SWP_MINIMIZE); });
+    EXPECT_EQ(p, (Pos{100, 100, 320, 200, SWP_SHOW}));
+}
+
+TEST_F(DemoUnderOpenbox, MinimiseAndRestoreByTheProgramReachTheHost) {
+    ASSERT_NO_FATAL_FAILURE(launch());
+    auto wm_state = [&] {
+        std::string s = x->run("xprop -id " + window + " WM_STATE");
+        return s.find("Iconic") != std::string::npos ? "iconic" : s.find("Normal") != std::string::npos ? "normal" : "?";
+    };
+    auto state_until = [&](const std::string& want) {
+        std::string s;
+        for (int i = 0; i < 150 && (s = wm_state()) != want; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return s;
+    };
+    demo->send("min");
+    ASSERT_EQ(demo->next("state"), "");
+    EXPECT_EQ(state_until("iconic"), "iconic");
+    demo->send("restore");
+    ASSERT_EQ(demo->next("state"), "");
+    EXPECT_EQ(state_until("normal"), "normal");
+    // The host's own reports of all this were not taken for the user's.
+    EXPECT_EQ(pos_until([](const Pos&) { return true; }), (Pos{100, 100, 320, 200, SWP_SHOW}));
+}
+
+// The frame's title bar and border drag and size the window through the
+// window manager; the presses there never reach the program.
+TEST_F(DemoUnderOpenbox, TitleBarAndBorderGoToTheWindowManager) {
+    ASSERT_NO_FATAL_FAILURE(launch());
+    demo->send("frame");
+    ASSERT_EQ(demo->next("framed"), "");
+    auto drag = [&](int x, int y, int dx, int dy) {
+        xdotool("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
+                " mousedown 1 sleep 0.3 mousemove_relative --sync " + std::to_string(dx) + " " + std::to_string(dy) +
+                " sleep 0.3 mouseup 1");
+    };
+    drag(160, 10, 50, 30);
+    Pos moved{150, 70, 320, 200, SWP_SHOW};
+    EXPECT_EQ(pos_until([&](const Pos& p) { return p == moved; }), moved);
+
+    drag(318, 198, 40, 20);  // the bottom right corner
+    Pos sized{150, 50, 360, 220, SWP_SHOW};
+    EXPECT_EQ(pos_until([&](const Pos& p) { return p == sized; }), sized);
+
+    xdotool("mousemove --window " + window + " 100 100 click 1");
+    EXPECT_EQ(demo->next("button1down"), "100 119");
+}
+
+// SDL reports a hidden window as minimised and a shown one as restored.
+TEST_F(DemoUnderOpenbox, HidingAndShowingIsNotTakenForMinimising) {
+    ASSERT_NO_FATAL_FAILURE(launch());
+    demo->send("hide");
+    ASSERT_EQ(demo->next("shown"), "");
+    demo->send("show");
+    ASSERT_EQ(demo->next("shown"), "");
+    demo->send("ping");  // the host's reports have had their turn
+    ASSERT_EQ(demo->next("pong"), "");
+    EXPECT_EQ(pos_until([](const Pos&) { return true; }), (Pos{100, 100, 320, 200, SWP_SHOW}));
+    EXPECT_NE(x->run("xprop -id " + window + " WM_STATE").find("Normal"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace sdl_test

@@ -1,0 +1,137 @@
+#include "x_server.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <thread>
+
+namespace sdl_test {
+
+namespace {
+
+void output_to(const std::string& log) {
+    int fd = open(log.c_str(), O_WRONLY | O_APPEND);
+    if (fd < 0) fd = open("/dev/null", O_WRONLY);
+    dup2(fd, STDOUT_FILENO);
+    dup2(fd, STDERR_FILENO);
+    close(fd);
+}
+
+void stop(pid_t& pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 200; ++i) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid) {
+            pid = -1;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    pid = -1;
+}
+
+}  // namespace
+
+bool on_path(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::istringstream dirs(path ? path : "/usr/bin:/bin");
+    for (std::string dir; std::getline(dirs, dir, ':');)
+        if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0) return true;
+    return false;
+}
+
+// Xvfb writes the display number it took to -displayfd once it accepts
+// clients, so parallel tests never race for a number.
+XServer::XServer(bool window_manager, int width, int height) : width_(width), height_(height) {
+    char log[] = "/tmp/sdl_test_x_XXXXXX";
+    int log_fd = mkstemp(log);
+    if (log_fd < 0) return;
+    close(log_fd);
+    log_path_ = log;
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    xvfb_ = fork();
+    if (xvfb_ == 0) {
+        close(fds[0]);
+        output_to(log_path_);
+        std::string fd = std::to_string(fds[1]);
+        // -noreset: the root window's properties (resources, keyboard
+        // layout) survive the moments no client is connected.
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset", "-screen", "0",
+               screen.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    char c;
+    while (poll(&p, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) {
+        std::ofstream(log_path_, std::ios::app) << "(Xvfb gave no display number)\n";
+        stop(xvfb_);
+        return;
+    }
+    name_ = ":" + number;
+    if (window_manager && !start_window_manager()) {
+        std::ofstream(log_path_, std::ios::app) << "(openbox did not take the display)\n";
+        stop(xvfb_);
+        name_.clear();
+    }
+}
+
+bool XServer::start_window_manager() {
+    wm_ = fork();
+    if (wm_ == 0) {
+        output_to(log_path_);
+        setenv("DISPLAY", name_.c_str(), 1);
+        execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // Openbox announces itself (_NET_SUPPORTING_WM_CHECK) long before it
+    // has started; a window mapped in between may never be mapped at all.
+    // The client list comes last.
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < end) {
+        if (run("xprop -root _NET_CLIENT_LIST").find("_NET_CLIENT_LIST(") != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+XServer::~XServer() {
+    stop(wm_);
+    stop(xvfb_);
+    if (!log_path_.empty()) unlink(log_path_.c_str());
+}
+
+std::string XServer::log() const {
+    std::ifstream in(log_path_);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string XServer::run(const std::string& command, int* status) const {
+    std::string full = "DISPLAY=" + name_ + " " + command + " 2>/dev/null";
+    FILE* f = popen(full.c_str(), "r");
+    if (!f) return {};
+    std::string out;
+    char buf[65536];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
+    int s = pclose(f);
+    if (status) *status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+    return out;
+}
+
+}  // namespace sdl_test
