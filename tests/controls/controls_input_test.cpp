@@ -213,7 +213,9 @@ TEST_F(InputTest, SpinButtonQueryReportsTypedValuesByTheUpdateFlag) {
         EXPECT_EQ(spin_value(s, c.how, &valid), c.value) << c.typed << " " << c.how;
         EXPECT_EQ(valid, c.valid) << c.typed << " " << c.how;
         EXPECT_EQ(text_of(s), c.shown) << c.typed << " " << c.how;
-        if (!c.valid) EXPECT_EQ(spin_value(s, SPBQ_DONOTUPDATE), c.later);
+        if (!c.valid) {
+            EXPECT_EQ(spin_value(s, SPBQ_DONOTUPDATE), c.later);
+        }
         WinDestroyWindow(s);
     }
 }

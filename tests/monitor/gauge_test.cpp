@@ -68,7 +68,9 @@ TEST_F(MonitorTest, BarShowsUsedRedFreeGreenAndTheTickAtTheMinimum) {
         // The tick runs from the baseline to half the line height.
         for (LONG ty = y; ty <= y + l.h / 2; ++ty) EXPECT_EQ(pel(xT, ty), black) << "tick y=" << ty;
         EXPECT_EQ(pel(l.xR, y + 1), white);  // the bar's last column is the number column's
-        if (c.minimumK * 1024ull >= c.total) EXPECT_EQ(xT, l.xL - 1);
+        if (c.minimumK * 1024ull >= c.total) {
+            EXPECT_EQ(xT, l.xL - 1);
+        }
         drives->remove('C');
     }
 }
@@ -80,7 +82,8 @@ TEST_F(MonitorTest, NarrowWindowLaysRowsOutAHundredPelsWide) {
     Layout l = layout_for(monitor.settings, monitor.clientWidth);
     ASSERT_EQ(l.w, 100);
     survey();
-    if (l.bw > 0) EXPECT_EQ(l.xR, 100 - l.wNum);
+    ASSERT_GT(l.bw, 0);
+    EXPECT_EQ(l.xR, 100 - l.wNum);
     // The strip below the rows uses the real width.
     LONG strip_top = first_baseline(l) - l.h + l.ascender - l.underscore;
     for (LONG x = 0; x < 80; ++x) EXPECT_EQ(pel(x, 0), white);
