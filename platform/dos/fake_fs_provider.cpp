@@ -33,6 +33,7 @@ void FakeFsProvider::release_hangs() {
         hung.swap(hung_);
     }
     for (auto& s : hung) clock().wake(*s);
+    wait_for_probes();
 }
 
 ULONG FakeFsProvider::present(Millis) {

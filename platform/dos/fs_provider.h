@@ -47,13 +47,15 @@ struct FakeDrive {
 };
 
 // Drives exist only as set here. A test that makes one hang must call
-// release_hangs() and wait_for_probes() before it replaces the clock.
+// release_hangs() before it replaces the clock: hung workers wait on it.
 class FakeFsProvider : public FsProvider {
 public:
     void set(char letter, FakeDrive drive);
     void remove(char letter);
     // How often level 1 reached the file system of the letter.
     int measurements(char letter) const;
+    // Lets every hung measurement answer, and returns once their workers
+    // are back.
     void release_hangs();
 
     ULONG present(Millis deadline) override;

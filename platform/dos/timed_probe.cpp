@@ -13,8 +13,7 @@
 
 namespace platform::dos {
 
-class Probe {
-public:
+struct Probe {
     explicit Probe(Clock& c) : clock(c) {}
     Clock& clock;
     std::binary_semaphore go{0};

@@ -22,7 +22,7 @@ struct FsAnswer {
     uint32_t block_size = 0;  // 0 when unknown
 };
 
-class Probe;
+struct Probe;
 
 // Starts `ask` on a detached worker, which takes part in the clock while it
 // runs; null while the last worker for `key` has not returned.

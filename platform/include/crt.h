@@ -1,6 +1,7 @@
 // C-runtime stand-ins: the installer's streams, files, directories, threads
-// and sleep. Paths are DOS paths (C:\ORVMON\ORVMON.EXE, see DosQueryFSInfo
-// for drives) or host paths starting with /. Failures set errno.
+// and sleep. Paths are DOS paths (C:\ORVMON\ORVMON.EXE, \ or / between
+// names, each name found whatever its case) on the drive letters of the
+// drive map, or host paths starting with /. Failures set errno.
 #pragma once
 
 #include <cstddef>

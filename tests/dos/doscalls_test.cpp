@@ -20,7 +20,6 @@ protected:
     DosCallsTest() { set_fs_provider(fake); }
     ~DosCallsTest() override {
         fake->release_hangs();
-        wait_for_probes();
         set_fs_provider(nullptr);
     }
 
@@ -109,7 +108,6 @@ TEST_F(DosCallsTest, AHungDriveIsNotReadyInTimeAndNotAskedAgainUntilItAnswers) {
     EXPECT_EQ(fake->measurements('D'), 1);
 
     fake->release_hangs();
-    wait_for_probes();
     EXPECT_EQ(DosQueryFSInfo(4, FSIL_ALLOC, &a, sizeof a), NO_ERROR);
     EXPECT_EQ(fake->measurements('D'), 2);
 }
