@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -63,6 +64,8 @@ void report_pos(HWND hwnd) {
     say("pos %ld %ld %ld %ld %lx", (long)swp.x, (long)swp.y, (long)swp.cx, (long)swp.cy, (unsigned long)swp.fl);
 }
 
+}  // namespace
+
 void run_command(HWND hwnd, const std::string& line) {
     std::istringstream in(line);
     std::string verb;
@@ -78,6 +81,19 @@ void run_command(HWND hwnd, const std::string& line) {
         ULONG fl = verb == "min" ? SWP_MINIMIZE : verb == "max" ? SWP_MAXIMIZE : SWP_RESTORE;
         WinSetWindowPos(hwnd, 0, 0, 0, 0, 0, fl);
         say("state");
+    } else if (verb == "marks") {
+        // Each mark drawn and presented at once, faster than a refresh.
+        int n = 0;
+        in >> n;
+        auto* m = static_cast<Marks*>(WinQueryWindowPtr(hwnd, QWL_USER));
+        for (int i = 0; i < n; ++i) {
+            POINTL p{10 + 12 * i, 100};
+            m->points.push_back(p);
+            RECTL r = mark_rect(p);
+            WinInvalidateRect(hwnd, &r, FALSE);
+            WinUpdateWindow(hwnd);
+        }
+        say("marked");
     } else if (verb == "frame") {
         // What a frame would tell the driver: a title bar along the top,
         // short of the corners, and a 4-pel sizing border.
@@ -120,6 +136,8 @@ void run_command(HWND hwnd, const std::string& line) {
         WinPostMsg(hwnd, WM_QUIT, nullptr, nullptr);
     }
 }
+
+namespace {
 
 void report_button(const char* what, MPARAM mp1) {
     say("%s %d %d", what, (int)(SHORT)SHORT1FROMMP(mp1), (int)(SHORT)SHORT2FROMMP(mp1));
@@ -178,9 +196,11 @@ MRESULT DemoWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 void register_class(HAB hab) { WinRegisterClass(hab, "SdlDemo", DemoWndProc, CS_SIZEREDRAW, sizeof(PVOID)); }
 
+// Made empty, then placed and shown, as a program makes its frame.
 HWND create_window(int x, int y, int cx, int cy) {
-    return WinCreateWindow(HWND_DESKTOP, "SdlDemo", "sdl demo", WS_VISIBLE, x, y, cx, cy, 0, HWND_TOP, 1, nullptr,
-                           nullptr);
+    HWND h = WinCreateWindow(HWND_DESKTOP, "SdlDemo", "sdl demo", 0, 0, 0, 0, 0, 0, HWND_TOP, 1, nullptr, nullptr);
+    WinSetWindowPos(h, HWND_TOP, x, y, cx, cy, SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ZORDER);
+    return h;
 }
 
 int run(int argc, char** argv) {
@@ -194,15 +214,28 @@ int run(int argc, char** argv) {
     WinUpdateWindow(hwnd);
     say("ready");
 
-    // Reads commands until stdin ends, which ends the program.
+    // Reads commands until stdin ends, which ends the program. Once the
+    // loop is over it posts nothing more: the window and the platform are
+    // going away under it.
+    static std::mutex posting;
+    static bool running = true;
     std::thread([hwnd] {
         std::string line;
-        while (std::getline(std::cin, line)) WinPostMsg(hwnd, UM_COMMAND, new std::string(line), nullptr);
-        WinPostMsg(hwnd, UM_COMMAND, new std::string("quit"), nullptr);
+        while (std::getline(std::cin, line)) {
+            std::lock_guard lock(posting);
+            if (!running) return;
+            WinPostMsg(hwnd, UM_COMMAND, new std::string(line), nullptr);
+        }
+        std::lock_guard lock(posting);
+        if (running) WinPostMsg(hwnd, UM_COMMAND, new std::string("quit"), nullptr);
     }).detach();
 
     QMSG qmsg;
     while (WinGetMsg(hab, &qmsg, 0, 0, 0)) WinDispatchMsg(hab, &qmsg);
+    {
+        std::lock_guard lock(posting);
+        running = false;
+    }
     WinDestroyWindow(hwnd);
     WinDestroyMsgQueue(hmq);
     WinTerminate(hab);

@@ -5,6 +5,8 @@
 // read by a second thread that posts them to the window.
 #pragma once
 
+#include <string>
+
 #include "pmwin.h"
 
 namespace sdl_demo {
@@ -15,6 +17,8 @@ constexpr int default_x = 100, default_y = 100, default_cx = 320, default_cy = 2
 // state the real program shows.
 void register_class(HAB hab);
 HWND create_window(int x = default_x, int y = default_y, int cx = default_cx, int cy = default_cy);
+// What a line on stdin makes the demo do.
+void run_command(HWND hwnd, const std::string& line);
 
 // `sdl_tests --demo [x y cx cy]`.
 int run(int argc, char** argv);

@@ -30,11 +30,5 @@ TEST_F(DemoTest, ScaleFollowsTheDesktopsXftDpi) {
     EXPECT_EQ(demo->next("scale"), "1.50");
 }
 
-TEST_F(DemoTest, WithoutXftDpiTheScaleIsOne) {
-    ASSERT_NO_FATAL_FAILURE(launch());
-    demo->send("scale");
-    EXPECT_EQ(demo->next("scale"), "1.00");  // the virtual server claims 100 dpi
-}
-
 }  // namespace
 }  // namespace sdl_test

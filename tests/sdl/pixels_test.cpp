@@ -38,6 +38,13 @@ TEST_F(Pixels, WindowPelsEqualTheHeadlessRenderingOfTheSameState) {
     ASSERT_EQ(demo->next("button1down"), "150 169");
     session.click(same, 150, 169);
     EXPECT_EQ(difference_until_equal(session.capture(same)), "");
+
+    // Presents closer together than a refresh are held back, never lost.
+    demo->send("marks 5");
+    ASSERT_EQ(demo->next("marked"), "");
+    sdl_demo::run_command(same, "marks 5");
+    session.run_until_idle();
+    EXPECT_EQ(difference_until_equal(session.capture(same)), "");
 }
 
 }  // namespace

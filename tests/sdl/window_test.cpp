@@ -110,6 +110,14 @@ TEST_F(DemoUnderOpenbox, TitleBarAndBorderGoToTheWindowManager) {
     EXPECT_EQ(demo->next("button1down"), "100 119");
 }
 
+// Openbox closes the active window on Alt+F4: the program hears WM_CLOSE.
+TEST_F(DemoUnderOpenbox, CloseByTheWindowManagerReachesTheProgram) {
+    ASSERT_NO_FATAL_FAILURE(launch());
+    xdotool("windowactivate --sync " + window + " key alt+F4");
+    EXPECT_EQ(demo->next("close"), "");
+    EXPECT_EQ(demo->finish(), 0);
+}
+
 // SDL reports a hidden window as minimised and a shown one as restored.
 TEST_F(DemoUnderOpenbox, HidingAndShowingIsNotTakenForMinimising) {
     ASSERT_NO_FATAL_FAILURE(launch());

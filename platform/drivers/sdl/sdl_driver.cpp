@@ -1,5 +1,5 @@
-// The SDL driver's windows: creating them, and applying what the program
-// asks of them (placement, state, title, icon, stacking, modality).
+// The SDL driver's life (start-up, with the hints that matter, and
+// shutdown) and the desktop it shows windows on.
 #include "drivers/sdl/sdl_driver.h"
 
 #include <algorithm>
@@ -7,11 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "drivers/sdl/sdl_hit_test.h"
 #include "drivers/sdl/sdl_host.h"
 #include "drivers/sdl/sdl_scale.h"
-#include "drivers/sdl/sdl_text.h"
-#include "drivers/sdl/x11_bell.h"
+#include "drivers/sdl/x11_host.h"
 
 namespace platform {
 
@@ -24,29 +22,6 @@ std::unique_ptr<Driver> make_sdl_driver(std::string& error) {
 }  // namespace platform
 
 namespace platform::sdl {
-
-namespace {
-
-SDL_HitTestResult hit_test(SDL_Window* window, const SDL_Point* p, void* data) {
-    const HostWindow& w = *static_cast<const HostWindow*>(data);
-    int width = 0, height = 0;
-    SDL_GetWindowSize(window, &width, &height);
-    switch (hit_area(w.title_bar, w.border, width, height, p->x, height - 1 - p->y)) {
-    case HitArea::client: return SDL_HITTEST_NORMAL;
-    case HitArea::drag: return SDL_HITTEST_DRAGGABLE;
-    case HitArea::left: return SDL_HITTEST_RESIZE_LEFT;
-    case HitArea::right: return SDL_HITTEST_RESIZE_RIGHT;
-    case HitArea::top: return SDL_HITTEST_RESIZE_TOP;
-    case HitArea::bottom: return SDL_HITTEST_RESIZE_BOTTOM;
-    case HitArea::top_left: return SDL_HITTEST_RESIZE_TOPLEFT;
-    case HitArea::top_right: return SDL_HITTEST_RESIZE_TOPRIGHT;
-    case HitArea::bottom_left: return SDL_HITTEST_RESIZE_BOTTOMLEFT;
-    case HitArea::bottom_right: return SDL_HITTEST_RESIZE_BOTTOMRIGHT;
-    }
-    return SDL_HITTEST_NORMAL;
-}
-
-}  // namespace
 
 namespace {
 bool set(const char* name) {
@@ -144,150 +119,6 @@ Rect SdlDriver::from_host(int x, int y, int w, int h) const {
     SDL_Rect s = screen_bounds();
     int x0 = x - s.x, y0 = s.h - (y - s.y) - h;
     return {x0, y0, x0 + w, y0 + h};
-}
-
-SurfaceId SdlDriver::create_surface(const SurfaceInfo& info) {
-    SurfaceId id = ++last_id_;
-    auto w = std::make_unique<HostWindow>();
-    w->id = id;
-    w->kind = info.kind;
-    w->known = info.desktop;
-    Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS;
-    if (info.kind == SurfaceKind::popup)
-        flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR;
-    else if (!info.in_task_list)
-        flags |= SDL_WINDOW_SKIP_TASKBAR;
-    SDL_Rect r = to_host(info.desktop);
-    w->window = SDL_CreateWindow("", r.x, r.y, r.w, r.h, flags);
-    if (!w->window) return id;  // the platform's window lives on, unseen
-    if (info.kind != SurfaceKind::popup) SDL_SetWindowHitTest(w->window, hit_test, w.get());
-    by_sdl_id_[SDL_GetWindowID(w->window)] = id;
-    windows_[id] = std::move(w);
-    return id;
-}
-
-void SdlDriver::destroy_surface(SurfaceId id) {
-    HostWindow* w = find(id);
-    if (!w) return;
-    std::erase_if(events_, [id](const HostEvent& e) { return e.surface == id; });
-    if (held_key_ && held_key_->surface == id) held_key_.reset();
-    if (last_focus_ == id) last_focus_ = 0;
-    by_sdl_id_.erase(SDL_GetWindowID(w->window));
-    SDL_DestroyWindow(w->window);
-    windows_.erase(id);
-}
-
-// SDL reports hiding a window as minimising it, and showing it as bringing
-// it back; the flags say which of those events are only our own doing.
-void SdlDriver::show_surface(SurfaceId id, bool visible) {
-    HostWindow* w = find(id);
-    if (!w) return;
-    w->visible = visible;
-    bool mapped = SDL_GetWindowFlags(w->window) & SDL_WINDOW_SHOWN;
-    if (visible && !mapped) {
-        w->ignore_shown = true;
-        SDL_ShowWindow(w->window);
-        if (w->state == SurfaceState::minimized) SDL_MinimizeWindow(w->window);
-    } else if (!visible && mapped) {
-        w->ignore_minimize = true;
-        SDL_HideWindow(w->window);
-    }
-}
-
-void SdlDriver::set_title(SurfaceId id, std::string_view cp437) {
-    if (HostWindow* w = find(id)) SDL_SetWindowTitle(w->window, cp437_to_utf8(cp437).c_str());
-}
-
-// Icons are drawn with pure magenta where they are transparent, as the
-// platform's 16-colour pointers are.
-void SdlDriver::set_icon(SurfaceId id, const Surface* image) {
-    HostWindow* w = find(id);
-    if (!w || !image || image->width <= 0 || image->height <= 0) return;
-    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, image->width, image->height, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!icon) return;
-    for (int y = 0; y < image->height; ++y) {
-        const Pixel* src = image->row(image->height - 1 - y);
-        auto* dst = reinterpret_cast<Uint32*>(static_cast<Uint8*>(icon->pixels) + y * icon->pitch);
-        for (int x = 0; x < image->width; ++x) dst[x] = src[x] == 0xFF00FF ? 0 : (src[x] | 0xFF000000u);
-    }
-    SDL_SetWindowIcon(w->window, icon);
-    SDL_FreeSurface(icon);
-}
-
-void SdlDriver::place(HostWindow& w, const Rect& r) {
-    SDL_Rect h = to_host(r);
-    int cw = 0, ch = 0, cx = 0, cy = 0;
-    SDL_GetWindowSize(w.window, &cw, &ch);
-    if (cw != h.w || ch != h.h) {
-        SDL_SetWindowSize(w.window, h.w, h.h);
-        w.surface_stale = true;
-    }
-    SDL_GetWindowPosition(w.window, &cx, &cy);
-    if (cx != h.x || cy != h.y) SDL_SetWindowPosition(w.window, h.x, h.y);
-}
-
-// Maximised is the usable part of the window's display (without panels),
-// which is smaller than the desktop the platform maximises to; the
-// difference goes back to the platform as a move and a size.
-void SdlDriver::place_maximized(HostWindow& w) {
-    int display = std::max(0, SDL_GetWindowDisplayIndex(w.window));
-    SDL_Rect u;
-    if (SDL_GetDisplayUsableBounds(display, &u) != 0 && SDL_GetDisplayBounds(display, &u) != 0) return;
-    place(w, from_host(u.x, u.y, u.w, u.h));
-    w.geometry_dirty = true;
-}
-
-void SdlDriver::set_geometry(SurfaceId id, const Rect& desktop) {
-    HostWindow* w = find(id);
-    if (!w) return;
-    w->known = desktop;
-    w->known_valid = true;
-    if (w->state == SurfaceState::maximized)
-        place_maximized(*w);
-    else
-        place(*w, desktop);
-}
-
-void SdlDriver::set_state(SurfaceId id, SurfaceState s) {
-    HostWindow* w = find(id);
-    if (!w || w->state == s) return;
-    if (s == SurfaceState::minimized) {
-        w->before_minimized = w->state;
-        w->state = s;
-        if (w->visible) SDL_MinimizeWindow(w->window);
-        return;
-    }
-    bool was_minimized = w->state == SurfaceState::minimized;
-    w->state = s;
-    if ((was_minimized && w->visible) || w->wm_maximized) {
-        w->wm_maximized = false;
-        SDL_RestoreWindow(w->window);
-    }
-    if (s == SurfaceState::maximized) place_maximized(*w);
-    // Restored: the platform places the window next.
-}
-
-void SdlDriver::raise(SurfaceId id) {
-    if (HostWindow* w = find(id)) SDL_RaiseWindow(w->window);
-}
-
-// Only a hint to the window manager: the platform itself refuses input to
-// the windows a modal one disables.
-void SdlDriver::set_modal(SurfaceId id, SurfaceId owner, bool system_modal) {
-    HostWindow* w = find(id);
-    if (!w) return;
-    if (HostWindow* o = find(owner)) SDL_SetWindowModalFor(w->window, o->window);
-    if (system_modal) SDL_SetWindowAlwaysOnTop(w->window, SDL_TRUE);
-    SDL_RaiseWindow(w->window);
-}
-
-void SdlDriver::set_hit_areas(SurfaceId id, const Rect& title_bar, int border) {
-    HostWindow* w = find(id);
-    if (!w || w->kind == SurfaceKind::popup) return;
-    w->title_bar = title_bar;
-    w->border = border;
-    // A window manager sizes only windows that say they can be sized.
-    SDL_SetWindowResizable(w->window, border > 0 ? SDL_TRUE : SDL_FALSE);
 }
 
 void SdlDriver::set_text_input(bool on) {

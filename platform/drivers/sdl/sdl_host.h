@@ -93,6 +93,7 @@ private:
     SDL_Rect to_host(const Rect& r) const;
     Rect from_host(int x, int y, int w, int h) const;
     void place(HostWindow& w, const Rect& r);
+    void host_position(HostWindow& w, int& x, int& y);
     void place_maximized(HostWindow& w);
 
     // Presenting (sdl_present.cpp).
@@ -102,7 +103,7 @@ private:
     void push_due();
     int ms_to_next_push() const;  // -1: nothing waits
 
-    // Events (sdl_events.cpp).
+    // Events (sdl_events.cpp, typing in sdl_typing.cpp).
     void pump();
     void translate(const SDL_Event& ev);
     void window_event(HostWindow& w, const SDL_WindowEvent& ev);
@@ -117,7 +118,7 @@ private:
 
     std::map<SurfaceId, std::unique_ptr<HostWindow>> windows_;
     std::map<Uint32, SurfaceId> by_sdl_id_;
-    SDL_Window* keeper_ = nullptr;  // hidden: SDL only sleeps on the host while a window exists
+    SDL_Window* keeper_ = nullptr;  // hidden: with no window at all SDL waits by polling every millisecond
     bool video_ready_ = false;
     Uint32 wake_event_ = 0;
     std::atomic<bool> wake_pending_{false};

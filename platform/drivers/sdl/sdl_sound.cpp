@@ -6,7 +6,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "drivers/sdl/x11_bell.h"
+#include "drivers/sdl/x11_host.h"
 
 namespace platform::sdl {
 

@@ -1,7 +1,10 @@
 // The little the driver needs from X directly: the bell, with its pitch and
-// duration, and the desktop's Xft.dpi. libX11 is loaded when first needed,
-// so the platform links no X library and runs where there is none.
+// duration, the desktop's Xft.dpi, and where a window really is. libX11 is
+// loaded when first needed, so the platform links no X library and runs
+// where there is none.
 #pragma once
+
+#include <SDL2/SDL.h>
 
 namespace platform::sdl {
 
@@ -11,5 +14,11 @@ bool x11_bell(unsigned hz, unsigned ms);
 
 // The Xft.dpi resource of the display, 0 when it is not set.
 double x11_xft_dpi();
+
+// The screen position of the window's top left corner, from the X server.
+// SDL 2.26 works it out from configure events, which it can count twice
+// when a window manager has just reparented the window (openbox does); the
+// server knows. False when the window is not an X window.
+bool x11_window_origin(SDL_Window* window, int& x, int& y);
 
 }  // namespace platform::sdl

@@ -1,5 +1,6 @@
-#include "drivers/sdl/x11_bell.h"
+#include "drivers/sdl/x11_host.h"
 
+#include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <dlfcn.h>
 
@@ -20,6 +21,8 @@ struct Xlib {
     int (*change_keyboard_control)(Display*, unsigned long, XKeyboardControl*) = nullptr;
     int (*bell)(Display*, int) = nullptr;
     int (*sync)(Display*, Bool) = nullptr;
+    Window (*default_root)(Display*) = nullptr;
+    Bool (*translate)(Display*, Window, Window, int, int, int*, int*, Window*) = nullptr;
     bool loaded = false;
 };
 
@@ -38,7 +41,9 @@ const Xlib* xlib() {
                    bind(lib, "XResourceManagerString", x.resource_manager_string) &&
                    bind(lib, "XGetKeyboardControl", x.get_keyboard_control) &&
                    bind(lib, "XChangeKeyboardControl", x.change_keyboard_control) &&
-                   bind(lib, "XBell", x.bell) && bind(lib, "XSync", x.sync);
+                   bind(lib, "XBell", x.bell) && bind(lib, "XSync", x.sync) &&
+                   bind(lib, "XDefaultRootWindow", x.default_root) &&
+                   bind(lib, "XTranslateCoordinates", x.translate);
         return x;
     }();
     return loaded.loaded ? &loaded : nullptr;
@@ -91,6 +96,18 @@ double x11_xft_dpi() {
     }
     x->close_display(d);
     return dpi;
+}
+
+// SDL's own connection, on the thread that drives the host, as SDL uses it.
+bool x11_window_origin(SDL_Window* window, int& x, int& y) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    const Xlib* xl = xlib();
+    if (!xl) return false;
+    Display* d = info.info.x11.display;
+    Window child;
+    return xl->translate(d, info.info.x11.window, xl->default_root(d), 0, 0, &x, &y, &child);
 }
 
 }  // namespace platform::sdl
