@@ -32,6 +32,8 @@ test: build
 
 # The tests again with address and undefined-behaviour sanitizers, then with
 # the thread sanitizer; the real-desktop tests are left to the plain run.
+test-sanitizers: export LSAN_OPTIONS = suppressions=$(CURDIR)/scripts/lsan.supp print_suppressions=0
+test-sanitizers: export UBSAN_OPTIONS = print_stacktrace=1
 test-sanitizers:
 	@$(MAKE) --no-print-directory test BUILD=build-asan SANITIZE=address,undefined CTEST_ARGS="-LE sdl"
 	@$(MAKE) --no-print-directory test BUILD=build-tsan SANITIZE=thread CTEST_ARGS="-LE sdl"
