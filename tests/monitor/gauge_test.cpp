@@ -176,7 +176,7 @@ TEST_F(MonitorTest, SurveyScreenshot) {
     monitor.alarmCountdown[4] = 100;  // its alarm already shown
     survey();
     session.run_until_idle();
-    EXPECT_TRUE(session.screenshot(monitor.client, "monitor-survey.png"));
+    EXPECT_TRUE(session.screenshot(monitor.client, ::testing::TempDir() + "monitor-survey.png"));
 }
 
 }  // namespace

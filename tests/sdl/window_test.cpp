@@ -115,7 +115,7 @@ TEST_F(DemoUnderOpenbox, CloseByTheWindowManagerReachesTheProgram) {
     ASSERT_NO_FATAL_FAILURE(launch());
     xdotool("windowactivate --sync " + window + " key alt+F4");
     EXPECT_EQ(demo->next("close"), "");
-    EXPECT_EQ(demo->finish(), 0);
+    EXPECT_EQ(demo->finish(), 0) << demo->errors();
 }
 
 // SDL reports a hidden window as minimised and a shown one as restored.

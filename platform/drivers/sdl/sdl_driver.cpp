@@ -46,6 +46,9 @@ bool SdlDriver::open(std::string& error) {
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, program_invocation_short_name);
+    // Before SDL puts its own X error handler in front of it, so that it
+    // stays in place until SDL's last connection is closed.
+    if (set("DISPLAY")) x11_drop_lost_wakeups();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = SDL_GetError();
         SDL_Quit();

@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 #include <dlfcn.h>
 
 #include <chrono>
@@ -23,6 +24,7 @@ struct Xlib {
     int (*sync)(Display*, Bool) = nullptr;
     Window (*default_root)(Display*) = nullptr;
     Bool (*translate)(Display*, Window, Window, int, int, int*, int*, Window*) = nullptr;
+    XErrorHandler (*set_error_handler)(XErrorHandler) = nullptr;
     bool loaded = false;
 };
 
@@ -43,7 +45,8 @@ const Xlib* xlib() {
                    bind(lib, "XChangeKeyboardControl", x.change_keyboard_control) &&
                    bind(lib, "XBell", x.bell) && bind(lib, "XSync", x.sync) &&
                    bind(lib, "XDefaultRootWindow", x.default_root) &&
-                   bind(lib, "XTranslateCoordinates", x.translate);
+                   bind(lib, "XTranslateCoordinates", x.translate) &&
+                   bind(lib, "XSetErrorHandler", x.set_error_handler);
         return x;
     }();
     return loaded.loaded ? &loaded : nullptr;
@@ -108,6 +111,21 @@ bool x11_window_origin(SDL_Window* window, int& x, int& y) {
     Display* d = info.info.x11.display;
     Window child;
     return xl->translate(d, info.info.x11.window, xl->default_root(d), 0, 0, &x, &y, &child);
+}
+
+namespace {
+XErrorHandler previous_handler = nullptr;
+
+int drop_lost_wakeups(Display* d, XErrorEvent* e) {
+    if (e->error_code == BadWindow && e->request_code == X_SendEvent) return 0;
+    return previous_handler ? previous_handler(d, e) : 0;
+}
+}  // namespace
+
+void x11_drop_lost_wakeups() {
+    const Xlib* xl = xlib();
+    if (!xl || previous_handler) return;
+    previous_handler = xl->set_error_handler(drop_lost_wakeups);
 }
 
 }  // namespace platform::sdl

@@ -21,4 +21,11 @@ double x11_xft_dpi();
 // server knows. False when the window is not an X window.
 bool x11_window_origin(SDL_Window* window, int& x, int& y);
 
+// SDL wakes a waiting thread by sending an event to its newest window over
+// a connection of its own, for every event that arrives while it waits.
+// When that window is destroyed before the server gets there (a dialog
+// closed by a click), Xlib's default handler ends the program; the thread
+// the event was for is awake anyway, so that one error is dropped.
+void x11_drop_lost_wakeups();
+
 }  // namespace platform::sdl
