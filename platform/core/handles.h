@@ -120,10 +120,12 @@ private:
     }
     Slot& slot_at(uint32_t i) const { return chunks_[i / chunk_size].load()[i % chunk_size]; }
 
-    mutable std::mutex mutex_;
-    std::array<std::atomic<Slot*>, (max_slots + chunk_size) / chunk_size> chunks_{};
+    // The lock, taken by posters on every post, must not share a cache line
+    // with what lock-free lookups read.
+    alignas(64) mutable std::mutex mutex_;
     uint32_t used_ = 0;
     std::deque<uint32_t> free_;
+    alignas(64) std::array<std::atomic<Slot*>, (max_slots + chunk_size) / chunk_size> chunks_{};
 };
 
 }  // namespace platform

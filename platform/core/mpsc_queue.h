@@ -85,6 +85,14 @@ public:
         return true;
     }
 
+    // Consumer only, cheap enough to spin on: looks only at the link a push
+    // writes anyway, never at the head that every push takes, so a spinning
+    // reader does not fight the poster for it. May miss a push that has
+    // taken the head but not linked its node yet; maybe_nonempty does not.
+    bool linked() const {
+        return tail_ != &stub_ || stub_.next.load(std::memory_order_acquire) != nullptr;
+    }
+
     // Consumer only, a hint: true when a pop may succeed.
     bool maybe_nonempty() const {
         // A tail that is not the stub is a node not yet taken.

@@ -41,14 +41,17 @@ bool take_posted(Queue& q, QMSG& out, HWND filter, ULONG first, ULONG last, bool
     for (auto it = q.local.begin(); it != q.local.end();) {
         // Messages of a window that is gone are dropped with it.
         if (it->hwnd && !find_window(it->hwnd)) {
-            it = q.local.erase(it);
+            it = it == q.local.begin() ? (q.local.pop_front(), q.local.begin()) : q.local.erase(it);
             count_taken(q);
             continue;
         }
         if (accepts(*it, filter, first, last)) {
             out = *it;
             if (remove) {
-                q.local.erase(it);
+                if (it == q.local.begin())
+                    q.local.pop_front();
+                else
+                    q.local.erase(it);
                 count_taken(q);
             }
             return true;
@@ -130,12 +133,21 @@ bool has_posted(Queue& q) { return !q.local.empty() || q.posted.maybe_nonempty()
 
 // Posts from a busy producer arrive faster than a thread can fall asleep and
 // be woken again, so look again for a few microseconds before blocking.
+// Once something arrives, a moment more lets a busy poster add a few, so
+// the reader takes them in one go instead of pulling every node's cache line
+// away from the poster while it is still linking the next.
 bool spin_for_post(Queue& q) {
-    for (int i = 0; i < 2000; ++i) {
-        if (q.posted.maybe_nonempty()) return true;
+    auto pause = [] {
 #if defined(__x86_64__) || defined(__i386__)
         __builtin_ia32_pause();
 #endif
+    };
+    for (int i = 0; i < 2000; ++i) {
+        if (q.posted.linked()) {
+            for (int j = 0; j < 32; ++j) pause();
+            return true;
+        }
+        pause();
     }
     return false;
 }

@@ -30,20 +30,22 @@ struct Queue {
 
     // Posted messages: the only part other threads touch. Posters reach a
     // queue only through a live window or the queue's handle, under the lock
-    // of that table, so the queue cannot go away under them.
+    // of that table, so the queue cannot go away under them. What one side
+    // writes often lies on cache lines of its own, or every post would pull
+    // the line away from the other side.
     MpscQueue<QMSG> posted;
     size_t capacity = 0;
+    std::atomic<bool> destroyed{false};
     // The capacity is checked against what posters added less what the owner
     // took, which the owner publishes only now and then: a counter both
     // sides wrote for every message would cost more than the queue.
     alignas(64) std::atomic<size_t> added{0};
     alignas(64) std::atomic<size_t> taken{0};
-    size_t taken_unpublished = 0;
-    std::atomic<bool> sleeping{false};
-    std::atomic<bool> destroyed{false};
+    alignas(64) std::atomic<bool> sleeping{false};
     WakeSignal signal;
 
     // Owner thread only.
+    alignas(64) size_t taken_unpublished = 0;
     std::deque<QMSG> local;  // posted messages already gathered, oldest first
     std::deque<QMSG> input;
     std::vector<HWND> needs_paint;
