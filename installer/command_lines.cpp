@@ -1,0 +1,78 @@
+// The kinds of command line, picked by their first character.
+#include <cstring>
+
+#include "copy_posts.h"
+#include "copy_thread.h"
+#include "crt.h"
+#include "install_messages.h"
+#include "install_state.h"
+#include "paths.h"
+#include "program_object.h"
+#include "status_lines.h"
+#include "verified_copy.h"
+
+BOOL CarryOutLine(char* line, CopyRun& run) {
+    switch (line[0]) {
+    case '!': return PromptForDisk(line + 1);
+    case '#': SetProgressTotal(line + 1); return TRUE;
+    case '*': return FALSE;
+    case '@': CreateProgramObject(line + 1); return TRUE;
+    case '~':
+        if (SelectSubdirectory(line + 1, run)) return TRUE;
+        ReportFatal(1005);
+        return FALSE;
+    default: return CopyListedFile(line, run);
+    }
+}
+
+BOOL PromptForDisk(char* text) {
+    char* bang = std::strchr(text, '!');
+    if (bang) *bang = '\0';
+    std::string check = install.sourceDir;
+    if (bang) check += bang + 1;
+    // With no check file named there is nothing to wait for.
+    bool waitForFile = bang && bang[1];
+    do {
+        if (!AskUser(text)) {
+            ReportFatal(1011);
+            return FALSE;
+        }
+    } while (waitForFile && crt_access(check.c_str()) != 0);
+    return TRUE;
+}
+
+void SetProgressTotal(PCSZ text) {
+    while (*text == ' ' || (*text >= '\t' && *text <= '\r')) ++text;
+    bool negative = *text == '-';
+    if (*text == '+' || *text == '-') ++text;
+    // Wraps on overflow, as the original's conversion did, without its
+    // undefined behaviour.
+    unsigned long long total = 0;
+    for (; *text >= '0' && *text <= '9'; ++text) total = total * 10 + unsigned(*text - '0');
+    if (negative) total = 0 - total;
+    PostUntilTaken(install.hwndMain, UM_SETTOTAL, reinterpret_cast<MPARAM>(static_cast<uintptr_t>(total)));
+}
+
+BOOL SelectSubdirectory(char* name, CopyRun& run) {
+    for (char* p = name; *p; ++p)
+        if (*p >= 'a' && *p <= 'z') *p = char(*p - 'a' + 'A');
+    run.destination = std::string(install.installPath) + "\\" + name;
+    CHAR saved[CRT_PATH_MAX];
+    bool haveSaved = crt_getcwd(saved, sizeof saved) != nullptr;
+    if (crt_chdir(run.destination.c_str()) != 0) {
+        MakeDirectoryTree(run.destination.data());
+        if (crt_chdir(run.destination.c_str()) != 0) return FALSE;
+    }
+    if (haveSaved) crt_chdir(saved);
+    return TRUE;
+}
+
+BOOL CopyListedFile(PCSZ name, const CopyRun& run) {
+    std::string destination = run.destination + "\\" + name;
+    std::string source = std::string(install.sourceDir) + name;
+    CHAR shown[CCHTEXT];
+    FormatStatusMessage(1010, name, ShortenPathForDisplay(shown, destination.c_str(), statusPathLimit));
+    if (CopyFileVerified(source.c_str(), destination.c_str(), install.hwndMain)) return TRUE;
+    ReportFatal(1013);
+    return FALSE;
+}

@@ -1,0 +1,22 @@
+#include "install_state.h"
+
+InstallState install;
+
+void ResetInstallState() {
+    {
+        std::lock_guard hold(install.status.lock);
+        for (auto& line : install.status.line) line[0] = '\0';
+        install.status.count = 0;
+    }
+    {
+        std::lock_guard hold(install.unfinished.lock);
+        install.unfinished.path.clear();
+        install.unfinished.ending = false;
+    }
+    install.prompt[0] = '\0';
+    install.answer = 0;
+    install.cancel = 0;
+    install.byteTotal = 0;
+    install.bytesDone = 0;
+    install.percentShown = -1;
+}

@@ -1,0 +1,58 @@
+// Everything the installer holds from start-up to exit, in one place.
+//
+// The window thread writes the handles and paths before it starts the copy
+// thread, and the copy thread writes the prompt before it posts UM_ASKUSER:
+// a post and the get that takes it are a synchronisation point of the
+// queue, so those texts need no lock. The answer and the cancel flag are
+// polled, so they are atomic words.
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <string>
+
+#include "pmwin.h"
+
+#define CCHPATH 260
+#define CCHTEXT 80
+#define STATUS_LINES 5
+
+struct StatusLines {
+    std::mutex lock;  // held while a line is stored and while they are read
+    CHAR line[STATUS_LINES][CCHTEXT];
+    SHORT count;
+};
+
+// The destination a copy is writing, for the end of the program to remove.
+struct UnfinishedCopy {
+    std::mutex lock;
+    std::string path;  // empty while no copy is writing
+    bool ending;       // the program is ending: no copy may begin
+};
+
+struct InstallState {
+    // Shared by the two threads.
+    HAB hab;        // for loading messages
+    HWND hwndMain;  // target of every post of the copy thread
+    CHAR commandFile[CCHPATH];
+    CHAR sourceDir[CCHPATH];    // ends with its separator, or is empty
+    CHAR installPath[CCHPATH];  // upper case, as the user accepted it
+    CHAR prompt[CCHPATH];       // a whole command line fits, so no question is cut
+    std::atomic<ULONG> answer;  // 0 until the question box has closed
+    std::atomic<ULONG> cancel;  // 0, then 1 once Cancel was pressed
+    StatusLines status;
+    UnfinishedCopy unfinished;
+
+    // The window thread's own.
+    HWND hwndProgress;
+    long long byteTotal;  // 64 bits, so installations past 2 GiB count right
+    long long bytesDone;
+    LONG percentShown;  // last UM_SETPERCENT posted, -1 before the first
+};
+
+static_assert(std::atomic<ULONG>::is_always_lock_free);
+
+extern InstallState install;
+
+// Start-up: empty status lines, no answer, no cancel, nothing counted.
+void ResetInstallState();

@@ -1,0 +1,21 @@
+// The installer's path routines: the command file's name from the program's
+// own, paths short enough for a status line, and a directory with every
+// level above it.
+#pragma once
+
+#include "doscalls.h"
+
+// Cuts the file name at its first dot (directory names keep theirs) and
+// appends `extension`, which includes its dot. The buffer must have room.
+PSZ ReplaceExtension(PSZ path, PCSZ extension);
+
+// At most limit + 4 characters: the head up to the first level, "\...", and
+// whole trailing levels. `out` must hold limit + 5 bytes.
+PSZ ShortenPathForDisplay(PSZ out, PCSZ path, ULONG limit);
+
+// Creates every level of `path`, ignoring failures: whether the directory is
+// there now shows when the caller makes it current. The path is cut and
+// mended in place. `makeDir` is DosCreateDir but for tests that list the
+// calls.
+using MakeDirFn = APIRET (*)(PCSZ path, PVOID eas);
+void MakeDirectoryTree(PSZ path, MakeDirFn makeDir = DosCreateDir);

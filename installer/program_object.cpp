@@ -1,0 +1,37 @@
+#include "program_object.h"
+
+#include "install_state.h"
+#include "pmwp.h"
+#include "status_lines.h"
+
+namespace {
+
+std::string TakeField(PCSZ& p) {
+    std::string field;
+    while (*p && *p != '+') field += *p++;
+    if (*p == '+') ++p;
+    return field;
+}
+
+}  // namespace
+
+ProgramObjectLine SplitProgramObjectLine(PCSZ text, PCSZ installPath) {
+    ProgramObjectLine line;
+    line.objectClass = TakeField(text);
+    line.title = TakeField(text);
+    line.location = TakeField(text);
+    for (; *text; ++text) {
+        if (*text == '$')
+            line.setup += installPath;
+        else
+            line.setup += *text;
+    }
+    return line;
+}
+
+void CreateProgramObject(PCSZ text) {
+    ProgramObjectLine line = SplitProgramObjectLine(text, install.installPath);
+    FormatStatusMessage(1014, line.title.c_str());
+    WinCreateObject(line.objectClass.c_str(), line.title.c_str(), line.setup.c_str(), line.location.c_str(),
+                    CO_REPLACEIFEXISTS);
+}

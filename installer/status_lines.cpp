@@ -1,0 +1,69 @@
+#include "status_lines.h"
+
+#include <cstring>
+#include <string>
+
+#include "install_messages.h"
+#include "pmgpi.h"
+
+namespace {
+
+void CutToFit(std::string& text, size_t room) {
+    if (text.size() < room) return;
+    text.resize(room ? room - 1 : 0);
+    if (text.size() >= 3) text.replace(text.size() - 3, 3, "...");
+}
+
+}  // namespace
+
+void FillMessage(PSZ out, size_t room, PCSZ format, PCSZ const* args, size_t argCount) {
+    std::string text;
+    size_t next = 0;
+    for (PCSZ p = format; *p; ++p) {
+        if (p[0] == '%' && p[1] == 's') {
+            if (next < argCount && args[next]) text += args[next];
+            ++next;
+            ++p;
+        } else {
+            text += *p;
+        }
+    }
+    if (room == 0) return;
+    CutToFit(text, room);
+    std::memcpy(out, text.c_str(), text.size() + 1);
+}
+
+void AppendStatusLine(PCSZ text) {
+    std::string line = text;
+    CutToFit(line, CCHTEXT);
+    {
+        StatusLines& s = install.status;
+        std::lock_guard hold(s.lock);
+        if (s.count == STATUS_LINES) {
+            std::memmove(s.line[0], s.line[1], sizeof s.line - sizeof s.line[0]);
+            s.count = STATUS_LINES - 1;
+        }
+        std::memcpy(s.line[s.count++], line.c_str(), line.size() + 1);
+    }
+    // A lost post only delays the drawing: the next paint shows the line.
+    WinPostMsg(install.hwndMain, UM_STATUSCHANGED, nullptr, nullptr);
+}
+
+void FormatStatusMessage(ULONG idMessage, PCSZ arg1, PCSZ arg2) {
+    CHAR format[CCHTEXT];
+    if (WinLoadMessage(install.hab, NULLHANDLE, idMessage, sizeof format, format) == 0) {
+        AppendStatusLine("Unknown message number");
+        return;
+    }
+    PCSZ args[] = {arg1, arg2};
+    CHAR text[CCHTEXT];
+    FillMessage(text, sizeof text, format, args, 2);
+    AppendStatusLine(text);
+}
+
+SHORT ReadStatusLines(CHAR lines[STATUS_LINES][CCHTEXT]) {
+    StatusLines& s = install.status;
+    std::lock_guard hold(s.lock);
+    std::memcpy(lines, s.line, sizeof s.line);
+    return s.count;
+}

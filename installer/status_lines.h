@@ -1,0 +1,27 @@
+// The five status lines the copy thread adds and the main window draws.
+#pragma once
+
+#include <cstddef>
+
+#include "install_state.h"
+
+// Paths in status lines are shortened to this (ShortenPathForDisplay), so a
+// shortened path has at most 34 characters.
+inline constexpr ULONG statusPathLimit = 30;
+
+// Stores the text as the newest line (the oldest scrolls out once all five
+// are used) and posts UM_STATUSCHANGED. A text over 79 characters is cut to
+// 79, ending in "...".
+void AppendStatusLine(PCSZ text);
+
+// The message's text with each %s filled, in order, by the arguments; a
+// message the table lacks becomes "Unknown message number".
+void FormatStatusMessage(ULONG idMessage, PCSZ arg1 = nullptr, PCSZ arg2 = nullptr);
+
+// The text of `format` with each %s replaced by the next argument (nothing
+// when they have run out); every other character, % included, stays. The
+// result is cut to fit `room` bytes, ending in "..." when cut.
+void FillMessage(PSZ out, size_t room, PCSZ format, PCSZ const* args, size_t argCount);
+
+// A copy of the lines, oldest first, taken while no line is being stored.
+SHORT ReadStatusLines(CHAR lines[STATUS_LINES][CCHTEXT]);

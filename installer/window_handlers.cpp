@@ -1,0 +1,47 @@
+#include "window_handlers.h"
+
+#include <limits>
+
+#include "install_messages.h"
+#include "install_state.h"
+
+namespace {
+
+void EndInstallation(HWND hwnd, ULONG idMessage, ULONG style, BOOL alarm) {
+    ShowMessageBox(hwnd, idMessage, style, alarm);
+    WinPostMsg(hwnd, WM_QUIT, nullptr, nullptr);
+}
+
+}  // namespace
+
+void AddBytesCopied(ULONG count) {
+    install.bytesDone += count;
+    if (install.byteTotal == 0) return;
+    // Past 100 the bar is full, so higher values would only be more posts.
+    __int128 percent = static_cast<__int128>(install.bytesDone) * 100 / install.byteTotal;
+    constexpr LONG lowest = std::numeric_limits<LONG>::min();
+    LONG shown = percent > 100 ? 100 : percent < lowest ? lowest : static_cast<LONG>(percent);
+    if (shown == install.percentShown) return;
+    install.percentShown = shown;
+    WinPostMsg(install.hwndProgress, UM_SETPERCENT, MPFROMLONG(static_cast<uintptr_t>(static_cast<intptr_t>(shown))),
+               nullptr);
+}
+
+void SetByteTotal(MPARAM total) { install.byteTotal = static_cast<long long>(reinterpret_cast<intptr_t>(total)); }
+
+void AnswerQuestion(HWND hwnd) {
+    ULONG result = WinMessageBox(HWND_DESKTOP, hwnd, install.prompt, "Install", 0, MB_OKCANCEL);
+    // 0 would keep the copy thread waiting for ever.
+    install.answer = result ? result : MBID_ERROR;
+}
+
+void EndInstallDone(HWND hwnd) { EndInstallation(hwnd, 1012, MB_OK, FALSE); }
+
+void EndFatalError(HWND hwnd, ULONG idMessage) { EndInstallation(hwnd, idMessage, MB_OK | MB_ICONHAND, TRUE); }
+
+void EndCancelled(HWND hwnd) {
+    install.cancel = 1;
+    EndInstallation(hwnd, 1015, MB_OK, FALSE);
+}
+
+void EndCopyThreadNotStarted(HWND hwnd) { EndInstallation(hwnd, 1016, MB_OK, FALSE); }

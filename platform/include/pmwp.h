@@ -1,0 +1,18 @@
+// Workplace services: desktop objects. A program object becomes a
+// freedesktop Desktop Entry: on the user's desktop for the location
+// <WP_DESKTOP>, in the applications menu for any other.
+#pragma once
+
+#include "pmtypes.h"
+
+#define CO_FAILIFEXISTS 0
+#define CO_REPLACEIFEXISTS 1
+#define CO_UPDATEIFEXISTS 2  // taken as CO_REPLACEIFEXISTS: an entry is rewritten whole
+
+// Only the class "WPProgram" is known. Setup string keys (KEY=value;...,
+// "^" before a character takes it literally): EXENAME (required; a DOS or
+// host path), PARAMETERS (split at blanks, "..." keeps blanks together),
+// STARTUPDIR, ICONFILE, OBJECTID ("<NAME>": letters, digits, '_', '-' and
+// '.' only, naming the entry's file; without one the title does). Returns
+// 0, with nothing written, when the object cannot be made.
+HOBJECT WinCreateObject(PCSZ pszClassName, PCSZ pszTitle, PCSZ pszSetupString, PCSZ pszLocation, ULONG ulFlags);

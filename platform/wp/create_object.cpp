@@ -1,0 +1,115 @@
+// WinCreateObject: a program object written as a Desktop Entry. The entry is
+// written to a temporary file beside its place and renamed into it, so a
+// menu or desktop never shows half an entry.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+
+#include "core/handles.h"
+#include "dos/dos_path.h"
+#include "gpi/cp437.h"
+#include "pmwp.h"
+#include "wp/desktop_entry.h"
+#include "wp/entry_folders.h"
+#include "wp/setup_string.h"
+
+namespace platform::wp {
+
+namespace {
+
+std::string cp437_to_utf8(std::string_view text) {
+    std::string out;
+    for (unsigned char b : text) {
+        char32_t u = gpi::cp437_to_unicode[b];
+        if (u < 0x80) {
+            out += char(u);
+        } else if (u < 0x800) {
+            out += char(0xC0 | (u >> 6));
+            out += char(0x80 | (u & 0x3F));
+        } else {
+            out += char(0xE0 | (u >> 12));
+            out += char(0x80 | ((u >> 6) & 0x3F));
+            out += char(0x80 | (u & 0x3F));
+        }
+    }
+    return out;
+}
+
+// A DOS or host path as an absolute host path; nothing for an unknown drive.
+std::optional<std::string> absolute_host_path(const std::string& dos) {
+    std::optional<std::string> host = dos::host_path(dos);
+    if (!host) return std::nullopt;
+    std::error_code ec;
+    std::filesystem::path p = std::filesystem::absolute(*host, ec);
+    if (ec) return std::nullopt;
+    return p.lexically_normal().string();
+}
+
+std::optional<ProgramEntry> entry_from(PCSZ title, const std::map<std::string, std::string>& keys) {
+    auto exe = keys.find("EXENAME");
+    if (exe == keys.end() || exe->second.empty()) return std::nullopt;
+    std::optional<std::string> program = absolute_host_path(exe->second);
+    if (!program) return std::nullopt;
+    ProgramEntry entry;
+    entry.name = cp437_to_utf8(title);
+    entry.exec.push_back(*program);
+    if (auto p = keys.find("PARAMETERS"); p != keys.end())
+        for (std::string& arg : split_parameters(p->second)) entry.exec.push_back(std::move(arg));
+    // A directory or icon that cannot be placed is left out, as the shell
+    // would start the program without them.
+    if (auto d = keys.find("STARTUPDIR"); d != keys.end() && !d->second.empty())
+        entry.path = absolute_host_path(d->second).value_or("");
+    if (auto i = keys.find("ICONFILE"); i != keys.end() && !i->second.empty())
+        entry.icon = absolute_host_path(i->second).value_or("");
+    return entry;
+}
+
+bool write_entry(const std::string& folder, const std::string& file, const std::string& text, bool launcher,
+                 bool replace) {
+    std::string final_path = folder + "/" + file;
+    std::string temp = final_path + ".XXXXXX";
+    int fd = mkstemp(temp.data());
+    if (fd < 0) return false;
+    // Files on the desktop start programs only when they may be executed.
+    bool ok = fchmod(fd, launcher ? 0755 : 0644) == 0;
+    for (size_t done = 0; ok && done < text.size();) {
+        ssize_t n = write(fd, text.data() + done, text.size() - done);
+        ok = n > 0;
+        if (ok) done += size_t(n);
+    }
+    ok = fsync(fd) == 0 && ok;
+    ok = close(fd) == 0 && ok;
+    // link() refuses an existing name, which CO_FAILIFEXISTS asks for.
+    ok = ok && (replace ? rename(temp.c_str(), final_path.c_str()) == 0 : link(temp.c_str(), final_path.c_str()) == 0);
+    if (!ok || !replace) unlink(temp.c_str());
+    return ok;
+}
+
+std::atomic<uint32_t> objects_made{0};
+
+}  // namespace
+
+}  // namespace platform::wp
+
+using namespace platform;
+using namespace platform::wp;
+
+HOBJECT WinCreateObject(PCSZ pszClassName, PCSZ pszTitle, PCSZ pszSetupString, PCSZ pszLocation, ULONG ulFlags) {
+    if (!pszClassName || std::string_view(pszClassName) != "WPProgram" || !pszTitle || !*pszTitle) return 0;
+    std::map<std::string, std::string> keys = parse_setup_string(pszSetupString ? pszSetupString : "");
+    std::optional<ProgramEntry> entry = entry_from(pszTitle, keys);
+    if (!entry) return 0;
+    auto id = keys.find("OBJECTID");
+    std::optional<std::string> file = id != keys.end() ? entry_file_for_id(id->second) : entry_file_for_title(pszTitle);
+    if (!file) return 0;
+    bool on_desktop = pszLocation && std::string_view(pszLocation) == "<WP_DESKTOP>";
+    std::optional<std::string> folder = on_desktop ? desktop_folder() : applications_folder();
+    if (!folder) return 0;
+    if (!write_entry(*folder, *file, format_desktop_entry(*entry), on_desktop, ulFlags != CO_FAILIFEXISTS)) return 0;
+    uint32_t n = (objects_made.fetch_add(1) % 0xFFFF) + 1;
+    return (static_cast<uint32_t>(HandleKind::object) << 28) | n;
+}

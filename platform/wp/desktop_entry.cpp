@@ -1,0 +1,85 @@
+#include "wp/desktop_entry.h"
+
+namespace platform::wp {
+
+namespace {
+
+constexpr size_t longest_stem = 200;  // the file name stays well within NAME_MAX
+constexpr std::string_view reserved = " \t\n\"'\\><~|&;$*?#()`";
+
+bool name_character(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+           c == '.';
+}
+
+std::string file_for(std::string_view stem) { return "orvane-" + std::string(stem) + ".desktop"; }
+
+}  // namespace
+
+std::string quote_exec_argument(std::string_view arg) {
+    bool quote = arg.empty() || arg.find_first_of(reserved) != std::string_view::npos;
+    std::string out;
+    if (quote) out += '"';
+    for (char c : arg) {
+        if (c == '%')
+            out += "%%";
+        else if (quote && (c == '"' || c == '`' || c == '$' || c == '\\'))
+            out += {'\\', c};
+        else
+            out += c;
+    }
+    if (quote) out += '"';
+    return out;
+}
+
+std::string escape_value(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\t': out += "\\t"; break;
+        case '\r': out += "\\r"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string format_desktop_entry(const ProgramEntry& entry) {
+    std::string exec;
+    for (const std::string& arg : entry.exec) {
+        if (!exec.empty()) exec += ' ';
+        exec += quote_exec_argument(arg);
+    }
+    std::string text = "[Desktop Entry]\nType=Application\nVersion=1.5\n";
+    text += "Name=" + escape_value(entry.name) + "\n";
+    text += "Exec=" + escape_value(exec) + "\n";
+    if (!entry.path.empty()) text += "Path=" + escape_value(entry.path) + "\n";
+    if (!entry.icon.empty()) text += "Icon=" + escape_value(entry.icon) + "\n";
+    text += "Terminal=false\n";
+    return text;
+}
+
+std::optional<std::string> entry_file_for_id(std::string_view id) {
+    if (id.size() < 3 || id.front() != '<' || id.back() != '>') return std::nullopt;
+    std::string_view stem = id.substr(1, id.size() - 2);
+    if (stem.size() > longest_stem) return std::nullopt;
+    for (char c : stem)
+        if (!name_character(c)) return std::nullopt;
+    // Not even a harmless "x..desktop": a name with ".." is refused whole.
+    if (stem.find("..") != std::string_view::npos || stem.back() == '.') return std::nullopt;
+    return file_for(stem);
+}
+
+std::optional<std::string> entry_file_for_title(std::string_view title) {
+    if (title.empty()) return std::nullopt;
+    std::string stem;
+    for (char c : title.substr(0, longest_stem)) stem += name_character(c) ? c : '_';
+    // "..", made of allowed characters, still must not reach a file name.
+    for (size_t at; (at = stem.find("..")) != std::string::npos;) stem[at] = '_';
+    if (stem.back() == '.') stem.back() = '_';
+    return file_for(stem);
+}
+
+}  // namespace platform::wp

@@ -1,0 +1,51 @@
+#include "wp/setup_string.h"
+
+namespace platform::wp {
+
+std::map<std::string, std::string> parse_setup_string(std::string_view setup) {
+    std::map<std::string, std::string> keys;
+    std::string part;
+    auto take = [&] {
+        size_t eq = part.find('=');
+        if (eq != std::string::npos && eq > 0) {
+            std::string key = part.substr(0, eq);
+            for (char& c : key)
+                if (c >= 'a' && c <= 'z') c = char(c - 32);
+            keys[key] = part.substr(eq + 1);
+        }
+        part.clear();
+    };
+    for (size_t i = 0; i < setup.size(); ++i) {
+        if (setup[i] == '^' && i + 1 < setup.size())
+            part += setup[++i];
+        else if (setup[i] == ';')
+            take();
+        else
+            part += setup[i];
+    }
+    take();
+    return keys;
+}
+
+std::vector<std::string> split_parameters(std::string_view parameters) {
+    std::vector<std::string> args;
+    std::string arg;
+    bool in_arg = false, quoted = false;
+    for (char c : parameters) {
+        if (c == '"') {
+            quoted = !quoted;
+            in_arg = true;
+        } else if ((c == ' ' || c == '\t') && !quoted) {
+            if (in_arg) args.push_back(arg);
+            arg.clear();
+            in_arg = false;
+        } else {
+            arg += c;
+            in_arg = true;
+        }
+    }
+    if (in_arg) args.push_back(arg);
+    return args;
+}
+
+}  // namespace platform::wp

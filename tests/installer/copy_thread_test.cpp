@@ -1,0 +1,303 @@
+// The copy thread end to end: distribution disks from the fixtures, the test
+// main window taking every post, the scripted user answering the boxes.
+#include <algorithm>
+#include <memory>
+
+#include "installer_fixture.h"
+#include "verified_copy.h"
+
+using namespace installer_test;
+
+namespace {
+
+class CopyThreadTest : public InstallerTest {
+protected:
+    std::vector<std::string> BoxTexts() const {
+        std::vector<std::string> texts;
+        for (const auto& b : user.boxes()) texts.push_back(b.text);
+        return texts;
+    }
+    // Cancel is pressed on the first bytes copied; the copy waits for it
+    // before its check, so the next line is read only after the flag is set.
+    void PressCancelDuringTheFirstCopy() {
+        auto pressed = std::make_shared<bool>(false);
+        mainRecord.before = [this, pressed](ULONG msg, MPARAM) {
+            if (msg != UM_BYTESCOPIED || *pressed) return;
+            *pressed = true;
+            WinPostMsg(main, WM_COMMAND, MPFROMSHORT(DID_CANCEL), nullptr);
+        };
+        copyCheckHook = [](PCSZ) {
+            while (!install.cancel) std::this_thread::yield();
+        };
+    }
+    ~CopyThreadTest() override { copyCheckHook = nullptr; }
+
+    // Only the copy thread's ending posts.
+    std::vector<Post> Endings() const {
+        std::vector<Post> out;
+        for (const Post& p : PostsToMain())
+            if (p.msg == UM_FATALERROR || p.msg == UM_INSTALLDONE) out.push_back(p);
+        return out;
+    }
+};
+
+const Post status{UM_STATUSCHANGED, 0}, done{UM_INSTALLDONE, 0};
+Post Bytes(long long n) { return {UM_BYTESCOPIED, n}; }
+Post Fatal(long long id) { return {UM_FATALERROR, id}; }
+
+TEST_F(CopyThreadTest, ARunCopiesEveryFileAndEndsComplete) {
+    UseDisk("basic.ins");
+    user.on_box("Installation complete!").press("OK");
+    RunInstallation();
+    EXPECT_EQ(PostsToMain(), (std::vector<Post>{status, status, status, {UM_SETTOTAL, 2600}, status, Bytes(1024),
+                                                Bytes(476), status, Bytes(1024), Bytes(76), done}));
+    EXPECT_EQ(Quits(), 1u);
+    EXPECT_EQ(Percents(), (std::vector<long long>{39, 57, 97, 100}));
+    EXPECT_EQ(StatusLines(), (std::vector<std::string>{
+                                 "Reading command file A:\\INSTALL.INS",
+                                 "Creating C:\\ORVMON",
+                                 "Source: A:\\",
+                                 "Copying ORVMON.EXE to C:\\ORVMON\\ORVMON.EXE",
+                                 "Copying ORVMON.HLP to C:\\ORVMON\\ORVMON.HLP",
+                             }));
+    EXPECT_EQ(ReadFile(Installed("ORVMON.EXE")), Payload("ORVMON.EXE"));
+    EXPECT_EQ(ReadFile(Installed("ORVMON.HLP")), Payload("ORVMON.HLP"));
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Installation complete!"}));
+}
+
+TEST_F(CopyThreadTest, AnExistingDestinationIsNotAnnouncedAsCreated) {
+    UseDisk("no_total.ins");
+    fs::create_directories(drive / "ORVMON");
+    user.on_box("Installation complete!").press("OK");
+    RunInstallation();
+    std::vector<std::string> lines = StatusLines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[1], "Source: A:\\");
+    EXPECT_TRUE(Percents().empty()) << "no total line, no percent";
+    EXPECT_EQ(Endings(), (std::vector<Post>{done}));
+    EXPECT_EQ(Quits(), 1u);
+}
+
+TEST_F(CopyThreadTest, TotalLinesTakeTheLeadingDecimalNumber) {
+    UseDisk("totals.ins");
+    user.on_box("Installation complete!").press("OK");
+    RunInstallation();
+    EXPECT_EQ(Values(UM_SETTOTAL), (std::vector<long long>{0, 2048, -5, 0, 7, 1500}));
+}
+
+TEST_F(CopyThreadTest, ACommandFileWithNoLinesEndsRightAfterTheSource) {
+    const std::string files[] = {"", "\r\n\n\r\n", "\x1A" "ORVMON.EXE\n", std::string("\0ORVMON.EXE\n", 12)};
+    for (const std::string& f : files) {
+        fs::remove_all(drive / "ORVMON");
+        WriteFile(disk / "INSTALL.INS", f);
+        user.on_box("Installation complete!").press("OK");
+        RunInstallation();
+        EXPECT_EQ(PostsToMain(), (std::vector<Post>{status, status, status, done})) << f.size();
+        EXPECT_EQ(Quits(), 1u) << f.size();
+        EXPECT_FALSE(fs::exists(Installed("ORVMON.EXE")));
+        StartOver();
+    }
+}
+
+TEST_F(CopyThreadTest, ANulFirstOnALaterLineEndsTheCommandFile) {
+    UseDisk("early_end.ins");
+    user.on_box("Installation complete!").press("OK");
+    RunInstallation();
+    EXPECT_TRUE(fs::exists(Installed("README.TXT")));
+    EXPECT_FALSE(fs::exists(Installed("ORVMON.EXE")));
+    EXPECT_EQ(Endings(), (std::vector<Post>{done}));
+}
+
+TEST_F(CopyThreadTest, DiskPromptsAskUntilTheCheckFileIsThere) {
+    struct Case {
+        const char* name;
+        bool tagBefore;
+        std::vector<const char*> presses;  // "OK+" puts the check file there first
+        bool installed;
+        std::vector<std::string> boxes;
+    } cases[] = {
+        {"present", true, {"OK"}, true, {"Insert disk 2 into drive A:", "Installation complete!"}},
+        {"missing, then present",
+         false,
+         {"OK", "OK+"},
+         true,
+         {"Insert disk 2 into drive A:", "Insert disk 2 into drive A:", "Installation complete!"}},
+        {"cancelled", false, {"Cancel"}, false, {"Insert disk 2 into drive A:", "Installation canceled"}},
+    };
+    for (const Case& c : cases) {
+        UseDisk("disk_prompt.ins");
+        fs::remove(disk / "DISK2.TAG");
+        fs::remove_all(drive / "ORVMON");
+        if (c.tagBefore) WriteFile(disk / "DISK2.TAG", "");
+        for (const char* press : c.presses) {
+            bool putTag = std::string(press) == "OK+";
+            user.on_box("Insert disk 2").then([this, putTag](auto&, HWND) {
+                if (putTag) WriteFile(disk / "DISK2.TAG", "");
+            }).press(putTag ? "OK" : press);
+        }
+        user.on_box("Installation").press("OK");
+        size_t before = user.boxes().size();
+        RunInstallation();
+        std::vector<std::string> boxes = BoxTexts();
+        boxes.erase(boxes.begin(), boxes.begin() + long(before));
+        EXPECT_EQ(boxes, c.boxes) << c.name;
+        EXPECT_EQ(fs::exists(Installed("ORVMON.HLP")), c.installed) << c.name;
+        EXPECT_TRUE(fs::exists(Installed("ORVMON.EXE"))) << c.name << ": files before the prompt stay";
+        StartOver();
+    }
+    EXPECT_EQ(user.answers_left(), 0);
+}
+
+TEST_F(CopyThreadTest, APromptWithoutACheckFileIsAskedOnce) {
+    UseDisk("prompt_no_check.ins");
+    user.on_box("Insert disk 2 into drive A:").press("OK");
+    user.on_box("Installation complete!").press("OK");
+    RunInstallation();
+    EXPECT_TRUE(fs::exists(Installed("README.TXT")));
+    EXPECT_EQ(user.answers_left(), 0);
+}
+
+TEST_F(CopyThreadTest, SubDirectoriesLieSideBySideUnderTheInstallationPath) {
+    UseDisk("subdirs.ins");
+    user.on_box("Installation complete!").press("OK");
+    RunInstallation();
+    EXPECT_EQ(ReadFile(Installed("HELP/ORVMON.HLP")), Payload("ORVMON.HLP"));
+    EXPECT_EQ(ReadFile(Installed("DATA/SUB/README.TXT")), Payload("README.TXT"));
+    EXPECT_EQ(ReadFile(Installed("HELP/ORVMON.EXE")), Payload("ORVMON.EXE"));
+    EXPECT_EQ(Values(UM_STATUSCHANGED).size(), 6u) << "sub-directory lines add no status line";
+    EXPECT_EQ(StatusLines().back(), "Copying ORVMON.EXE to C:\\ORVMON\\HELP\\ORVMON.EXE");
+    // Each sub-directory line goes back to where it started.
+    EXPECT_EQ(fs::current_path(), drive / "ORVMON");
+}
+
+TEST_F(CopyThreadTest, AStopLineEndsTheRunSilently) {
+    UseDisk("stop.ins");
+    RunInstallation();
+    EXPECT_TRUE(fs::exists(Installed("README.TXT")));
+    EXPECT_FALSE(fs::exists(Installed("ORVMON.EXE")));
+    EXPECT_TRUE(Endings().empty());
+    EXPECT_EQ(Quits(), 0u);
+    EXPECT_TRUE(user.boxes().empty());
+}
+
+TEST_F(CopyThreadTest, FatalEndings) {
+    struct Case {
+        const char* name;
+        std::function<void()> setup;
+        long long id;
+        const char* box;
+        std::vector<std::string> installed;
+    } cases[] = {
+        {"no command file", [&] { fs::remove(disk / "INSTALL.INS"); }, 1004, "Bad or missing INSTALL.INS file", {}},
+        {"a line too long", [&] { UseDisk("long_line.ins"); }, 1004, "Bad or missing INSTALL.INS file",
+         {"README.TXT"}},
+        {"a file that cannot be copied", [&] { UseDisk("missing_file.ins"); }, 1013, "Error copying file.",
+         {"README.TXT"}},
+        {"a sub-directory that is a file",
+         [&] {
+             UseDisk("subdirs.ins");
+             WriteFile(Installed("HELP"), "");
+         },
+         1005, "Can't create destination directory", {}},
+        {"a destination on no drive", [&] { std::strcpy(install.installPath, "Q:\\ORVMON"); }, 1005,
+         "Can't create destination directory", {}},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(drive / "ORVMON");
+        fs::remove_all(disk.path());
+        fs::create_directories(disk.path());
+        UseDisk("no_total.ins");
+        std::strcpy(install.installPath, "C:\\ORVMON");
+        c.setup();
+        user.on_box(c.box).press("OK");
+        session.driver().clear_sounds();
+        RunInstallation();
+        EXPECT_EQ(Endings(), (std::vector<Post>{Fatal(c.id)})) << c.name;
+        EXPECT_EQ(Quits(), 1u) << c.name;
+        EXPECT_EQ(session.driver().sounds().size(), 1u) << c.name << ": the error alarm";
+        std::vector<std::string> installed;
+        std::error_code ec;
+        for (const auto& e : fs::recursive_directory_iterator(drive / "ORVMON", ec))
+            if (e.is_regular_file() && e.path().filename() != "HELP") installed.push_back(e.path().filename());
+        EXPECT_EQ(installed, c.installed) << c.name;
+        StartOver();
+    }
+    EXPECT_EQ(user.answers_left(), 0);
+}
+
+TEST_F(CopyThreadTest, StartUpStatusLinesOfFailedStarts) {
+    fs::remove(disk / "INSTALL.INS");
+    user.on_box("Bad or missing").press("OK");
+    RunInstallation();
+    EXPECT_EQ(StatusLines(), (std::vector<std::string>{"Reading command file A:\\INSTALL.INS"}));
+    StartOver();
+    UseDisk("no_total.ins");
+    std::strcpy(install.installPath, "Q:\\ORVMON");
+    user.on_box("Can't create").press("OK");
+    RunInstallation();
+    EXPECT_EQ(StatusLines(), (std::vector<std::string>{"Reading command file A:\\INSTALL.INS", "Creating Q:\\ORVMON"}));
+}
+
+// Cancel pressed while a file is copied: the copy runs on behind the box;
+// the next line finds the flag. Here the copy thread is done before the box
+// is answered.
+TEST_F(CopyThreadTest, TheCancelFlagIsSeenBeforeTheNextLine) {
+    UseDisk("no_total.ins");
+    PressCancelDuringTheFirstCopy();
+    user.on_box("Installation canceled by operator!")
+        .then([](auto&, HWND) {
+            while (!mainRecord.workDone) std::this_thread::yield();
+        })
+        .press("OK");
+    RunInstallation();
+    EXPECT_EQ(ReadFile(Installed("ORVMON.EXE")), Payload("ORVMON.EXE"));
+    EXPECT_FALSE(fs::exists(Installed("ORVMON.HLP")));
+    EXPECT_EQ(StatusLines().back(), "Installation canceled by operator!");
+    EXPECT_TRUE(Endings().empty());
+    EXPECT_EQ(Quits(), 1u);
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Installation canceled by operator!"}));
+}
+
+// On the last line there is no next line to find the flag: the run ends
+// complete, and that box opens on top of the Cancel box; its WM_QUIT then
+// ends the Cancel box too.
+TEST_F(CopyThreadTest, TheCancelFlagSetOnTheLastLineLetsTheRunComplete) {
+    WriteFile(disk / "INSTALL.INS", "ORVMON.EXE\n");
+    WriteFile(disk / "ORVMON.EXE", Payload("ORVMON.EXE"));
+    PressCancelDuringTheFirstCopy();
+    user.on_box("Installation canceled by operator!").then([](auto&, HWND) {
+        while (!mainRecord.workDone) std::this_thread::yield();
+    });
+    user.on_box("Installation complete!").press("OK");
+    RunInstallation();
+    EXPECT_EQ(ReadFile(Installed("ORVMON.EXE")), Payload("ORVMON.EXE"));
+    EXPECT_EQ(Endings(), (std::vector<Post>{done}));
+    EXPECT_EQ(Quits(), 2u);
+    EXPECT_NE(StatusLines().back(), "Installation canceled by operator!");
+    ASSERT_EQ(user.boxes().size(), 2u);
+    EXPECT_EQ(user.boxes()[0].text, "Installation complete!");
+    EXPECT_EQ(user.boxes()[0].result, ULONG(MBID_OK));
+    EXPECT_EQ(user.boxes()[1].text, "Installation canceled by operator!");
+    EXPECT_EQ(user.boxes()[1].result, ULONG(MBID_ERROR));
+}
+
+TEST_F(CopyThreadTest, ProgramObjectLinesMakeADesktopEntryAndNeverStopTheRun) {
+    fs::path desktop = fs::path(std::getenv("HOME")) / "Desktop";
+    fs::create_directories(desktop);
+    UseDisk("program_object.ins");
+    user.on_box("Installation complete!").press("OK");
+    RunInstallation();
+    std::vector<std::string> lines = StatusLines();
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[2], "Creating program object Orvane Monitor");
+    EXPECT_EQ(lines[3], "Creating program object ") << "the bare @ line";
+    EXPECT_TRUE(fs::exists(Installed("README.TXT")));
+    fs::path entry = desktop / "orvane-ORVMON.desktop";
+    std::string text = ReadFile(entry);
+    EXPECT_NE(text.find("\nName=Orvane Monitor\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nExec=" + Installed("ORVMON.EXE").string() + "\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nPath=" + (drive / "ORVMON").string() + "\n"), std::string::npos) << text;
+    fs::remove_all(desktop);
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "paths.h"
+
+namespace {
+
+TEST(ReplaceExtension, ChangesOnlyTheFileNamesExtension) {
+    struct Case {
+        const char* path;
+        const char* result;
+    } cases[] = {
+        {"A:\\INSTALL.EXE", "A:\\INSTALL.INS"},
+        {"C:\\DIST.V1\\DISK.1\\INSTALL.EXE", "C:\\DIST.V1\\DISK.1\\INSTALL.INS"},
+        {"/opt/orvane.d/install", "/opt/orvane.d/install.INS"},
+        {"A:\\INSTALL.TAR.GZ", "A:\\INSTALL.INS"},
+        {"INSTALL", "INSTALL.INS"},
+        {"dir.x/sub.y\\INSTALL", "dir.x/sub.y\\INSTALL.INS"},
+        {"A:\\.HIDDEN", "A:\\.INS"},
+    };
+    for (const Case& c : cases) {
+        char buf[260];
+        std::strcpy(buf, c.path);
+        EXPECT_STREQ(ReplaceExtension(buf, ".INS"), c.result) << c.path;
+    }
+}
+
+TEST(ShortenPathForDisplay, CutsWholeLevelsAfterTheHead) {
+    struct Case {
+        const char* path;
+        const char* shown;
+    } cases[] = {
+        {"C:\\ORVMON\\INSTALL.INS", "C:\\ORVMON\\INSTALL.INS"},
+        {"C:\\APPS\\ORVMON\\HELP\\ORVMON.HLP", "C:\\APPS\\ORVMON\\HELP\\ORVMON.HLP"},
+        {"C:\\DIR1\\DIR2\\DIR3\\DIR4\\FILE.TXT", "C:\\...\\DIR2\\DIR3\\DIR4\\FILE.TXT"},
+        {"C:\\OS2\\APPS\\ORVMON\\BIN\\ORVMON.EXE", "C:\\...\\APPS\\ORVMON\\BIN\\ORVMON.EXE"},
+        {"C:\\ORVMON\\SUBDIRECTORY\\ANOTHERLEVEL\\FILE.EXE", "C:\\...\\ANOTHERLEVEL\\FILE.EXE"},
+        {"\\ORVMON\\SUBDIRECTORY\\ANOTHERLEVEL\\FILE.EXE", "\\...\\ANOTHERLEVEL\\FILE.EXE"},
+        {"C:\\ORVMON\\DATA\\VERYLONGFILENAMEOFTHIRTY.TXT", "C:\\..."},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXY\\ABC\\DEF\\GHI", "ABCDEFGHIJKLMNOPQRSTUVWXY\\...\\GHI"},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ\\ABC\\DEF\\GHI", "ABCDEFGHIJKLMNOPQRSTUVWXYZ\\GHI"},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789\\X", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        char out[80];
+        std::memset(out, '#', sizeof out);
+        EXPECT_STREQ(ShortenPathForDisplay(out, c.path, 30), c.shown) << c.path;
+        EXPECT_LE(std::strlen(out), 34u);
+    }
+}
+
+std::vector<std::string> calls;
+
+APIRET RecordCall(PCSZ path, PVOID) {
+    calls.push_back(path);
+    return NO_ERROR;
+}
+
+TEST(MakeDirectoryTree, MakesEachLevelFromTheTopAndMendsThePath) {
+    struct Case {
+        const char* path;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"C:\\ORVMON\\HELP", {"C:", "C:\\ORVMON", "C:\\ORVMON\\HELP"}},
+        {"C:\\ORVMON\\HELP\\", {"C:", "C:\\ORVMON", "C:\\ORVMON\\HELP"}},
+        {"C:\\A\\\\B", {"C:", "C:\\A", "C:\\A\\", "C:\\A\\\\B"}},
+        {"\\TOP", {"", "\\TOP"}},
+        {"NOLEVELS", {}},
+    };
+    for (const Case& c : cases) {
+        calls.clear();
+        char buf[260];
+        std::strcpy(buf, c.path);
+        MakeDirectoryTree(buf, RecordCall);
+        EXPECT_EQ(calls, c.calls) << c.path;
+        EXPECT_STREQ(buf, c.path);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,172 @@
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+#include "installer_fixture.h"
+#include "pmwp.h"
+#include "program_object.h"
+#include "wp/desktop_entry.h"
+#include "wp/setup_string.h"
+
+using namespace installer_test;
+
+namespace {
+
+TEST(ProgramObjectLine, FieldsEndAtPlusAndEveryDollarIsTheInstallationPath) {
+    struct Case {
+        const char* text;
+        ProgramObjectLine line;
+    } cases[] = {
+        {"", {"", "", "", ""}},
+        {"WPProgram+Orvane", {"WPProgram", "Orvane", "", ""}},
+        {"WPProgram+Orvane+<WP_DESKTOP>+EXENAME=$\\ORVMON.EXE;STARTUPDIR=$;PARAMETERS=a+b",
+         {"WPProgram", "Orvane", "<WP_DESKTOP>", "EXENAME=C:\\ORVMON\\ORVMON.EXE;STARTUPDIR=C:\\ORVMON;PARAMETERS=a+b"}},
+        {"WPProgram+Orv+ane+<WP_DESKTOP>+X", {"WPProgram", "Orv", "ane", "<WP_DESKTOP>+X"}},
+        {"$C+$T+$L+$", {"$C", "$T", "$L", "C:\\ORVMON"}},
+        {"+ Title +", {"", " Title ", "", ""}},
+    };
+    for (const Case& c : cases) {
+        ProgramObjectLine got = SplitProgramObjectLine(c.text, "C:\\ORVMON");
+        EXPECT_EQ(got.objectClass, c.line.objectClass) << c.text;
+        EXPECT_EQ(got.title, c.line.title) << c.text;
+        EXPECT_EQ(got.location, c.line.location) << c.text;
+        EXPECT_EQ(got.setup, c.line.setup) << c.text;
+    }
+}
+
+using namespace platform::wp;
+
+TEST(DesktopEntry, ExecArgumentsAreQuotedByTheDesktopEntryRules) {
+    struct Case {
+        const char* arg;
+        const char* quoted;
+    } cases[] = {
+        {"/opt/orvane/orvmon", "/opt/orvane/orvmon"},
+        {"my file", "\"my file\""},
+        {"", "\"\""},
+        {"50%", "50%%"},
+        {"say \"hi\"", "\"say \\\"hi\\\"\""},
+        {"C:\\ORVMON", "\"C:\\\\ORVMON\""},
+        {"$HOME", "\"\\$HOME\""},
+        {"`id`", "\"\\`id\\`\""},
+        {"a;b", "\"a;b\""},
+        {"~/x", "\"~/x\""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(quote_exec_argument(c.arg), c.quoted) << c.arg;
+    // The value's own escapes come on top: a backslash in a quoted argument
+    // is four in the file.
+    ProgramEntry e{"Tab\there", {"/bin/prog", "a\\b"}, "", ""};
+    std::string text = format_desktop_entry(e);
+    EXPECT_NE(text.find("\nName=Tab\\there\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nExec=/bin/prog \"a\\\\\\\\b\"\n"), std::string::npos) << text;
+}
+
+TEST(DesktopEntry, OnlyPlainObjectIdsNameAFile) {
+    EXPECT_EQ(entry_file_for_id("<ORVMON>"), "orvane-ORVMON.desktop");
+    EXPECT_EQ(entry_file_for_id("<WP_Orvane-1.0>"), "orvane-WP_Orvane-1.0.desktop");
+    const char* hostile[] = {"ORVMON", "<>", "<../x>", "<a/b>", "<..>", "<a..b>", "<a\\b>", "<a b>",
+                             "<../../../.bashrc>", "<\x01>", "<ORV\nMON>", "<ORVMON.>"};
+    for (const char* id : hostile) EXPECT_FALSE(entry_file_for_id(id)) << id;
+    EXPECT_FALSE(entry_file_for_id("<" + std::string(201, 'x') + ">"));
+    EXPECT_EQ(entry_file_for_title("../Orvane Monitor"), "orvane-_._Orvane_Monitor.desktop");
+    EXPECT_EQ(entry_file_for_title("Orvane 1."), "orvane-Orvane_1_.desktop");
+    EXPECT_FALSE(entry_file_for_title(""));
+}
+
+TEST(SetupString, KeysAndValues) {
+    auto keys = parse_setup_string("exename=C:\\ORVMON\\ORVMON.EXE;PARAMETERS=a^;b;junk;=x;OBJECTID=<A>;OBJECTID=<B>");
+    EXPECT_EQ(keys, (std::map<std::string, std::string>{
+                        {"EXENAME", "C:\\ORVMON\\ORVMON.EXE"}, {"PARAMETERS", "a;b"}, {"OBJECTID", "<B>"}}));
+    EXPECT_EQ(split_parameters("  -v \"my file\"\t50% \"\""), (std::vector<std::string>{"-v", "my file", "50%", ""}));
+}
+
+class CreateObjectTest : public ::testing::Test {
+protected:
+    CreateObjectTest() {
+        std::error_code ec;
+        fs::remove_all(menu, ec);
+        fs::remove_all(desktop, ec);
+        fs::remove(config / "user-dirs.dirs", ec);
+    }
+    ~CreateObjectTest() override {
+        std::error_code ec;
+        fs::remove_all(menu, ec);
+        fs::remove_all(desktop, ec);
+        fs::remove(config / "user-dirs.dirs", ec);
+    }
+    fs::path home = std::getenv("HOME");
+    fs::path menu = fs::path(std::getenv("XDG_DATA_HOME")) / "applications";
+    fs::path desktop = home / "Desktop";
+    fs::path config = std::getenv("XDG_CONFIG_HOME");
+};
+
+TEST_F(CreateObjectTest, AProgramObjectIsAnApplicationEntryInTheMenu) {
+    HOBJECT h = WinCreateObject("WPProgram", "Caf\x82 Monitor",
+                                "EXENAME=/opt/orvane/orvmon;PARAMETERS=-v \"my file\" 50%;STARTUPDIR=/opt/orvane;"
+                                "ICONFILE=/opt/orvane/orvmon.png;OBJECTID=<ORVMON>",
+                                "<WP_PROGRAMSFOLDER>", CO_REPLACEIFEXISTS);
+    EXPECT_NE(h, 0u);
+    EXPECT_EQ(ReadFile(menu / "orvane-ORVMON.desktop"),
+              "[Desktop Entry]\nType=Application\nVersion=1.5\nName=Caf\xc3\xa9 Monitor\n"
+              "Exec=/opt/orvane/orvmon -v \"my file\" 50%%\nPath=/opt/orvane\nIcon=/opt/orvane/orvmon.png\n"
+              "Terminal=false\n");
+    struct stat st {};
+    stat((menu / "orvane-ORVMON.desktop").c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+TEST_F(CreateObjectTest, ReplaceOverwritesTheEntryAndFailIfExistsKeepsIt) {
+    const char* setup1 = "EXENAME=/opt/one;OBJECTID=<ORVMON>";
+    const char* setup2 = "EXENAME=/opt/two;OBJECTID=<ORVMON>";
+    ASSERT_NE(WinCreateObject("WPProgram", "Orvane", setup1, "", CO_REPLACEIFEXISTS), 0u);
+    EXPECT_NE(WinCreateObject("WPProgram", "Orvane", setup2, "", CO_REPLACEIFEXISTS), 0u);
+    EXPECT_NE(ReadFile(menu / "orvane-ORVMON.desktop").find("Exec=/opt/two\n"), std::string::npos);
+    EXPECT_EQ(WinCreateObject("WPProgram", "Orvane", setup1, "", CO_FAILIFEXISTS), 0u);
+    EXPECT_NE(ReadFile(menu / "orvane-ORVMON.desktop").find("Exec=/opt/two\n"), std::string::npos);
+    EXPECT_EQ(std::distance(fs::directory_iterator(menu), fs::directory_iterator()), 1) << "no temporary file left";
+}
+
+TEST_F(CreateObjectTest, WhatCannotBeMadeReturnsZeroAndWritesNothing) {
+    struct Case {
+        const char* name;
+        const char* cls;
+        const char* title;
+        const char* setup;
+        const char* location;
+    } cases[] = {
+        {"a folder", "WPFolder", "Orvane", "EXENAME=/opt/orvmon", ""},
+        {"no program", "WPProgram", "Orvane", "STARTUPDIR=/opt", ""},
+        {"no title", "WPProgram", "", "EXENAME=/opt/orvmon", ""},
+        {"an id with a path", "WPProgram", "Orvane", "EXENAME=/opt/orvmon;OBJECTID=<../../escaped>", ""},
+        {"an id with a slash", "WPProgram", "Orvane", "EXENAME=/opt/orvmon;OBJECTID=</tmp/x>", ""},
+        {"a program on no drive", "WPProgram", "Orvane", "EXENAME=Q:\\ORVMON.EXE", ""},
+        {"no desktop folder", "WPProgram", "Orvane", "EXENAME=/opt/orvmon", "<WP_DESKTOP>"},
+        {"nothing at all", "", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(WinCreateObject(c.cls, c.title, c.setup, c.location, CO_REPLACEIFEXISTS), 0u) << c.name;
+        std::error_code ec;
+        EXPECT_TRUE(fs::is_empty(menu, ec) || ec) << c.name;
+    }
+    EXPECT_FALSE(fs::exists(home / "escaped.desktop"));
+    EXPECT_FALSE(fs::exists(menu.parent_path() / "escaped.desktop"));
+}
+
+TEST_F(CreateObjectTest, TheDesktopIsWhereTheUserDirectoriesSay) {
+    fs::create_directories(home / "Schreibtisch");
+    WriteFile(config / "user-dirs.dirs", "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n");
+    ASSERT_NE(WinCreateObject("WPProgram", "Orvane", "EXENAME=/opt/orvmon;OBJECTID=<ORVMON>", "<WP_DESKTOP>",
+                              CO_REPLACEIFEXISTS),
+              0u);
+    fs::path entry = home / "Schreibtisch/orvane-ORVMON.desktop";
+    EXPECT_TRUE(fs::exists(entry));
+    struct stat st {};
+    stat(entry.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0755u) << "a launcher on the desktop must be executable";
+    fs::remove_all(home / "Schreibtisch");
+    // A desktop switched off (the home directory itself) takes nothing.
+    WriteFile(config / "user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/\"\n");
+    EXPECT_EQ(WinCreateObject("WPProgram", "Orvane", "EXENAME=/opt/orvmon", "<WP_DESKTOP>", CO_REPLACEIFEXISTS), 0u);
+}
+
+}  // namespace

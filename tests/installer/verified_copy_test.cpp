@@ -1,0 +1,234 @@
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+
+#include "installer_fixture.h"
+#include "verified_copy.h"
+
+using namespace installer_test;
+
+namespace {
+
+class VerifiedCopyTest : public InstallerTest {
+protected:
+    ~VerifiedCopyTest() override { copyCheckHook = nullptr; }
+
+    BOOL Copy(const fs::path& from, const fs::path& to, bool notify = true) {
+        BOOL ok = CopyFileVerified(from.c_str(), to.c_str(), notify ? main : NULLHANDLE);
+        session.run_until_idle();
+        return ok;
+    }
+
+    TempDir dir;
+    fs::path src = dir / "source.bin", dst = dir / "copy.bin";
+};
+
+TEST_F(VerifiedCopyTest, CopiesEveryByteAndCountsInStepsOf1024) {
+    const std::vector<long long> k(256, 1024);
+    struct Case {
+        size_t size;
+        std::vector<long long> posts;
+    } cases[] = {
+        {0, {0}},
+        {1024, {1024, 0}},
+        {2500, {1024, 1024, 452}},
+        {256 * 1024 + 1000, [&] { auto v = k; v.push_back(1000); return v; }()},
+    };
+    for (const Case& c : cases) {
+        log.clear();
+        std::string bytes = Pattern(c.size, unsigned(c.size));
+        WriteFile(src, bytes);
+        EXPECT_TRUE(Copy(src, dst)) << c.size;
+        EXPECT_EQ(ReadFile(dst), bytes) << c.size;
+        EXPECT_EQ(Values(UM_BYTESCOPIED), c.posts) << c.size;
+    }
+}
+
+TEST_F(VerifiedCopyTest, NoByteValueEndsTheCopy) {
+    const std::string bytes("\xff\x1a\x00\r\n\x1a\xff", 7);
+    WriteFile(src, bytes);
+    EXPECT_TRUE(Copy(src, dst));
+    EXPECT_EQ(ReadFile(dst), bytes);
+}
+
+TEST_F(VerifiedCopyTest, AnExistingDestinationIsRewrittenFromLengthZero) {
+    WriteFile(src, "short");
+    WriteFile(dst, std::string(5000, 'o'));
+    EXPECT_TRUE(Copy(src, dst));
+    EXPECT_EQ(ReadFile(dst), "short");
+}
+
+TEST_F(VerifiedCopyTest, WithoutAWindowNothingIsPosted) {
+    WriteFile(src, Pattern(3000));
+    EXPECT_TRUE(Copy(src, dst, false));
+    EXPECT_TRUE(PostsToMain().empty());
+}
+
+// The same file under other spellings: truncating the destination would
+// destroy the source.
+TEST_F(VerifiedCopyTest, ACopyOntoItselfLeavesTheFileAndCountsIt) {
+    std::string bytes = Pattern(2500);
+    WriteFile(disk / "ORVMON.EXE", bytes);
+    fs::create_directories(disk / "SUB");
+    const char* spellings[] = {"A:\\ORVMON.EXE", "a:/orvmon.exe", "A:\\SUB\\..\\ORVMON.EXE"};
+    for (const char* to : spellings) {
+        log.clear();
+        EXPECT_TRUE(CopyFileVerified("A:\\ORVMON.EXE", to, main)) << to;
+        session.run_until_idle();
+        EXPECT_EQ(ReadFile(disk / "ORVMON.EXE"), bytes) << to;
+        EXPECT_EQ(Values(UM_BYTESCOPIED), (std::vector<long long>{1024, 1024, 452})) << to;
+    }
+}
+
+// Root may write any file, so a read-only file is made immutable instead.
+class Unwritable {
+public:
+    explicit Unwritable(const fs::path& p) : path_(p) {
+        if (geteuid() != 0) {
+            fs::permissions(p, fs::perms::owner_read);
+            ok_ = true;
+            return;
+        }
+        int fd = open(p.c_str(), O_RDONLY);
+        int flags = 0;
+        ok_ = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+              (flags |= FS_IMMUTABLE_FL, ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+        if (fd >= 0) close(fd);
+    }
+    ~Unwritable() {
+        int fd = open(path_.c_str(), O_RDONLY);
+        int flags = 0;
+        if (fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags &= ~FS_IMMUTABLE_FL;
+            ioctl(fd, FS_IOC_SETFLAGS, &flags);
+        }
+        if (fd >= 0) close(fd);
+        std::error_code ec;
+        fs::permissions(path_, fs::perms::owner_all, ec);
+    }
+    bool ok() const { return ok_; }
+
+private:
+    fs::path path_;
+    bool ok_ = false;
+};
+
+TEST_F(VerifiedCopyTest, ADestinationThatCannotBeOpenedIsLeftAsItWas) {
+    WriteFile(src, Pattern(2000));
+    WriteFile(dst, "old content");
+    fs::create_directories(dir / "adir");
+    {
+        Unwritable lock(dst);
+        if (!lock.ok()) GTEST_SKIP() << "no way to make a file unwritable here";
+        EXPECT_FALSE(Copy(src, dst));
+        EXPECT_EQ(ReadFile(dst), "old content");
+    }
+    EXPECT_FALSE(Copy(src, dir / "adir"));
+    EXPECT_TRUE(fs::is_directory(dir / "adir"));
+    EXPECT_FALSE(Copy(src, dir / "missing/copy.bin"));
+    EXPECT_FALSE(Copy(dir / "no-such-source", dst));
+    EXPECT_EQ(ReadFile(dst), "old content");
+    EXPECT_TRUE(PostsToMain().empty());
+}
+
+// What goes wrong after the destination was opened leaves no destination.
+TEST_F(VerifiedCopyTest, FailuresAfterTheOpenDeleteTheDestination) {
+    if (!fs::exists("/dev/full") || !fs::exists("/proc/self/mem")) GTEST_SKIP() << "no /dev/full or /proc/self/mem";
+    WriteFile(src, Pattern(5000));
+    // Every write refused: the device is full.
+    fs::create_symlink("/dev/full", dst);
+    EXPECT_FALSE(Copy(src, dst));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dst)));
+    EXPECT_TRUE(fs::exists("/dev/full"));
+
+    // A source that fails to read: address 0 of the process is not mapped.
+    fs::create_symlink("/proc/self/mem", dir / "unreadable");
+    EXPECT_FALSE(Copy(dir / "unreadable", dst));
+    EXPECT_FALSE(fs::exists(dst));
+
+    struct Fault {
+        const char* name;
+        void (*change)(PCSZ destination);
+    } faults[] = {
+        {"a byte changed after the write", [](PCSZ d) {
+             std::string bytes = ReadFile(d);
+             bytes[4000] ^= 0x5a;
+             WriteFile(d, bytes);
+         }},
+        {"the file shortened", [](PCSZ d) { fs::resize_file(d, 4999); }},
+        {"the check cannot read", [](PCSZ d) {
+             fs::remove(d);
+             fs::create_symlink("/proc/self/mem", d);
+         }},
+    };
+    for (const Fault& f : faults) {
+        log.clear();
+        copyCheckHook = f.change;
+        EXPECT_FALSE(Copy(src, dst)) << f.name;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(dst))) << f.name;
+        // The four full blocks written stay counted; no remainder follows.
+        EXPECT_EQ(Values(UM_BYTESCOPIED), (std::vector<long long>{1024, 1024, 1024, 1024})) << f.name;
+    }
+}
+
+TEST_F(VerifiedCopyTest, ADestinationThatVanishesBeforeTheCheckFailsAndStaysAway) {
+    WriteFile(src, Pattern(100));
+    copyCheckHook = [](PCSZ d) { fs::remove(d); };
+    EXPECT_FALSE(Copy(src, dst));
+    EXPECT_FALSE(fs::exists(dst));
+}
+
+// A full disk: a small tmpfs mounted in a mount namespace of a child
+// process, so nothing outside the test sees it.
+TEST_F(VerifiedCopyTest, AFullDiskFailsTheCopyAndLeavesNoDestination) {
+    WriteFile(src, Pattern(512 * 1024));
+    fs::create_directories(dir / "small");
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", (dir / "small").c_str(), "tmpfs", 0, "size=128k") != 0)
+            _exit(77);
+        fs::path to = dir / "small/copy.bin";
+        BOOL ok = CopyFileVerified(src.c_str(), to.c_str(), NULLHANDLE);
+        _exit(ok ? 1 : fs::exists(to) ? 2 : 0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot mount a tmpfs here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the copy succeeded; 2: the destination was left";
+}
+
+// The program ends while a copy is under way: the copy thread, stopped in
+// a post the full queue refuses, is cut off with its file half written.
+TEST_F(VerifiedCopyTest, ACopyCutOffByTheEndOfTheProgramLeavesNoFile) {
+    WriteFile(src, Pattern(1024 * 1024));
+    while (WinPostMsg(main, WM_USER + 50, nullptr, nullptr)) {
+    }
+    std::atomic<BOOL> result{TRUE};
+    {
+        CopyThreadRun run([&] { result = CopyFileVerified(src.c_str(), dst.c_str(), main); });
+        std::error_code ec;
+        auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        auto written = [&] { return fs::exists(dst, ec) ? fs::file_size(dst, ec) : 0; };
+        while (written() < 256 * 1024 && std::chrono::steady_clock::now() < give_up) std::this_thread::yield();
+        EXPECT_EQ(written(), 256u * 1024) << "the copy did not stop in its first post";
+        AbandonUnfinishedCopy();
+        EXPECT_FALSE(fs::exists(dst));
+        WinDestroyWindow(main);
+        run.Wait();
+    }
+    EXPECT_FALSE(result);
+    EXPECT_FALSE(fs::exists(dst));
+    EXPECT_FALSE(CopyFileVerified(src.c_str(), (dir / "later.bin").c_str(), NULLHANDLE));
+    EXPECT_FALSE(fs::exists(dir / "later.bin"));
+}
+
+}  // namespace
