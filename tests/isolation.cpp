@@ -1,6 +1,7 @@
-// Linked into every test program: a test that reaches the drive map without
-// setting it up itself gets a map file and a mount table of its own, never
-// the user's, and the user's settings directory is never written.
+// Linked into every test program: each test gets a home, settings, data and
+// desktop of its own, and a drive map and mount table of its own, never the
+// user's, so what the programs write (profiles, copies, desktop entries, new
+// drive letters) lands in a temporary directory.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -11,13 +12,17 @@
 namespace {
 
 struct Isolate {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("orvane-tests." + std::to_string(getpid()));
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("orvane-tests." + std::to_string(getpid()));
     Isolate() {
-        std::filesystem::create_directories(dir);
+        std::filesystem::create_directories(dir / "home");
         std::ofstream(dir / "mountinfo") << "22 1 0:21 / /proc rw - proc proc rw\n";
+        setenv("HOME", (dir / "home").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (dir / "home/.config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (dir / "home/.local/share").c_str(), 1);
+        unsetenv("XDG_DESKTOP_DIR");
         setenv("ORVANE_DRIVE_MAP", (dir / "drives").c_str(), 1);
         setenv("ORVANE_MOUNTINFO", (dir / "mountinfo").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
     }
     ~Isolate() {
         std::error_code ec;
