@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "dos/cp437.h"
+#include "core/cp437.h"
 
 namespace platform::dos {
 namespace {

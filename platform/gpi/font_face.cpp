@@ -11,7 +11,7 @@
 #include <mutex>
 #include <strings.h>
 
-#include "gpi/cp437.h"
+#include "core/cp437.h"
 
 namespace platform::gpi {
 

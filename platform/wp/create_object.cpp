@@ -11,7 +11,7 @@
 
 #include "core/handles.h"
 #include "dos/dos_path.h"
-#include "gpi/cp437.h"
+#include "core/cp437.h"
 #include "pmwp.h"
 #include "wp/desktop_entry.h"
 #include "wp/entry_folders.h"
@@ -20,24 +20,6 @@
 namespace platform::wp {
 
 namespace {
-
-std::string cp437_to_utf8(std::string_view text) {
-    std::string out;
-    for (unsigned char b : text) {
-        char32_t u = gpi::cp437_to_unicode[b];
-        if (u < 0x80) {
-            out += char(u);
-        } else if (u < 0x800) {
-            out += char(0xC0 | (u >> 6));
-            out += char(0x80 | (u & 0x3F));
-        } else {
-            out += char(0xE0 | (u >> 12));
-            out += char(0x80 | ((u >> 6) & 0x3F));
-            out += char(0x80 | (u & 0x3F));
-        }
-    }
-    return out;
-}
 
 // A DOS or host path as an absolute host path; nothing for an unknown drive.
 std::optional<std::string> absolute_host_path(const std::string& dos) {

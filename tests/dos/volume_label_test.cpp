@@ -1,6 +1,6 @@
 #include "dos/volume_label.h"
 
-#include "dos/cp437.h"
+#include "core/cp437.h"
 #include "dos_fixture.h"
 
 using namespace platform::dos;
@@ -42,10 +42,10 @@ TEST(VolumeLabel, FallbackIsTheLastNameUpperCased) {
 }
 
 TEST(VolumeLabel, HostTextBecomesCodePage437) {
-    EXPECT_EQ(utf8_to_cp437("Gr\xc3\xbc\xc3\x9f" "e \xe2\x96\x91"), "Gr\x81\xe1" "e \xb0");
-    EXPECT_EQ(utf8_to_cp437("\xff\xc3"), "??");        // no UTF-8
-    EXPECT_EQ(utf8_to_cp437("\xc0\x80"), "??");        // overlong NUL
-    EXPECT_EQ(utf8_to_cp437("tab\there"), "tab?here");
+    EXPECT_EQ(platform::utf8_to_cp437("Gr\xc3\xbc\xc3\x9f" "e \xe2\x96\x91"), "Gr\x81\xe1" "e \xb0");
+    EXPECT_EQ(platform::utf8_to_cp437("\xff\xc3"), "??");        // no UTF-8
+    EXPECT_EQ(platform::utf8_to_cp437("\xc0\x80"), "??");        // overlong NUL
+    EXPECT_EQ(platform::utf8_to_cp437("tab\there"), "tab?here");
 }
 
 // Links resolve to the device file, as udev's do; here the "devices" are

@@ -7,7 +7,7 @@
 #include <set>
 #include <vector>
 
-#include "gpi/cp437.h"
+#include "core/cp437.h"
 #include "gpi/font.h"
 #include "gpi_fixture.h"
 
@@ -207,11 +207,11 @@ TEST(CodePage, EveryCharacterIsDistinctAndInTheDefaultFont) {
     ASSERT_FALSE(missing.empty()) << "the font's box for what it lacks";
     std::set<char32_t> seen;
     for (int c = 1; c < 256; ++c) {
-        EXPECT_TRUE(seen.insert(cp437_to_unicode[c]).second) << "0x" << std::hex << c << " repeats";
+        EXPECT_TRUE(seen.insert(platform::cp437_to_unicode[c]).second) << "0x" << std::hex << c << " repeats";
         EXPECT_NE(f.glyphs[c].runs, missing) << "0x" << std::hex << c << " has no glyph";
-        EXPECT_EQ(cp437_to_unicode[c] < 0x80, c >= 0x20 && c < 0x7F) << std::hex << c;
+        EXPECT_EQ(platform::cp437_to_unicode[c] < 0x80, c >= 0x20 && c < 0x7F) << std::hex << c;
     }
-    EXPECT_EQ(cp437_to_unicode[0], 0u);
+    EXPECT_EQ(platform::cp437_to_unicode[0], 0u);
 }
 
 struct Fonts : GpiTest {};
