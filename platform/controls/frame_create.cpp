@@ -7,8 +7,10 @@
 #include "controls/close_signal.h"
 #include "controls/frame.h"
 #include "controls/menu.h"
+#include "core/driver.h"
 #include "core/resources.h"
 #include "core/window.h"
+#include "gpi/pointer.h"
 
 namespace platform::controls {
 
@@ -60,6 +62,16 @@ RECTL shell_position() {
 // that has none of its own.
 std::string program_title() { return program_invocation_short_name ? program_invocation_short_name : ""; }
 
+// The host shows the icon in its task list and window switcher; a frame
+// inside another window has no host window to give it to.
+void show_icon_on_host(HWND frame, HPOINTER icon) {
+    core::Window* w = core::find_window(frame);
+    Driver* d = driver();
+    if (!icon || !w || !w->top || !d) return;
+    Surface argb = gpi::pointer_argb(icon);
+    d->set_icon(w->top->surface_id, &argb);
+}
+
 }  // namespace
 
 void create_frame_controls(HWND frame, const FRAMECDATA& data) {
@@ -76,7 +88,10 @@ void create_frame_controls(HWND frame, const FRAMECDATA& data) {
         if (const core::Resource* r = core::find_resource(data.hmodResources, RT_MENU, data.idResources))
             build_menu(frame, frame, MS_ACTIONBAR | WS_VISIBLE, FID_MENU,
                        static_cast<const MENUTEMPLATE*>(r->data)->items);
-    if (f & FCF_ICON) s.icon = WinLoadPointer(HWND_DESKTOP, data.hmodResources, data.idResources);
+    if (f & FCF_ICON) {
+        s.icon = WinLoadPointer(HWND_DESKTOP, data.hmodResources, data.idResources);
+        show_icon_on_host(frame, s.icon);
+    }
 }
 
 // The maximise button becomes a restore button while the frame is maximised.

@@ -103,10 +103,11 @@ void run_command(HWND hwnd, const std::string& line) {
         platform::driver()->set_hit_areas(w->top->surface_id, {20, r.yTop - 24, r.xRight - 20, r.yTop - 4}, 4);
         say("framed");
     } else if (verb == "icon") {
-        // 2 x 2, bottom row first: red and transparent, then green and blue.
+        // 2 x 2, alpha in the top byte, bottom row first: half-transparent
+        // red and transparent, then green and blue.
         static platform::Surface icon;
         icon.resize(2, 2);
-        icon.pixels = {0xFF0000, 0xFF00FF, 0x00FF00, 0x0000FF};
+        icon.pixels = {0x80FF0000, 0x00FF00FF, 0xFF00FF00, 0xFF0000FF};
         platform::driver()->set_icon(platform::core::find_window(hwnd)->top->surface_id, &icon);
         say("icon");
     } else if (verb == "scale") {

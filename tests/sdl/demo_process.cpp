@@ -14,6 +14,17 @@
 namespace sdl_test {
 
 DemoProcess::DemoProcess(const std::string& display, const Env& env, const std::vector<std::string>& args) {
+    std::vector<std::string> argv{"sdl_tests", "--demo"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    start(display, env, "/proc/self/exe", argv);
+}
+
+DemoProcess::DemoProcess(const XServer& x, const std::string& program, const Env& env) {
+    start(x.name(), env, program, {program});
+}
+
+void DemoProcess::start(const std::string& display, const Env& env, const std::string& program,
+                        const std::vector<std::string>& args) {
     int in[2], out[2];
     if (pipe(in) != 0 || pipe(out) != 0) return;
     char path[] = "/tmp/sdl_demo_errors_XXXXXX";
@@ -43,10 +54,10 @@ DemoProcess::DemoProcess(const std::string& display, const Env& env, const std::
         // they allocate until exit.
         setenv("ASAN_OPTIONS", "detect_leaks=0", 0);
         for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
-        std::vector<const char*> argv{"sdl_tests", "--demo"};
+        std::vector<const char*> argv;
         for (const std::string& a : args) argv.push_back(a.c_str());
         argv.push_back(nullptr);
-        execv("/proc/self/exe", const_cast<char* const*>(argv.data()));
+        execv(program.c_str(), const_cast<char* const*>(argv.data()));
         _exit(127);
     }
     close(err);

@@ -1,5 +1,6 @@
-// The demo program started for real (this test binary with --demo) on a
-// test's X server: commands go to its stdin, its report lines come back.
+// The demo program started for real (this test binary with --demo, or
+// another program) on a test's X server: commands go to its stdin, its
+// report lines come back.
 #pragma once
 
 #include <sys/types.h>
@@ -20,6 +21,8 @@ public:
         : DemoProcess(x.name(), env, args) {}
     // display "": none at all, as on a machine without a desktop.
     DemoProcess(const std::string& display, const Env& env, const std::vector<std::string>& args = {});
+    // Another program than this binary's demo, by its path.
+    DemoProcess(const XServer& x, const std::string& program, const Env& env = {});
     ~DemoProcess();
     DemoProcess(const DemoProcess&) = delete;
     DemoProcess& operator=(const DemoProcess&) = delete;
@@ -35,6 +38,8 @@ public:
     std::string errors() const;
 
 private:
+    void start(const std::string& display, const Env& env, const std::string& program,
+               const std::vector<std::string>& argv);
     bool read_line(std::string& line, int timeout_ms);
 
     pid_t pid_ = -1;

@@ -15,12 +15,12 @@ TEST_F(DemoTest, TitlesAreShownInUtf8) {
 }
 
 // _NET_WM_ICON is width, height, then ARGB pels from the top row down.
-TEST_F(DemoTest, IconsGoUpTheRightWayWithMagentaTransparent) {
+TEST_F(DemoTest, IconsGoUpTheRightWayWithTheirAlpha) {
     ASSERT_NO_FATAL_FAILURE(launch());
     demo->send("icon");
     ASSERT_EQ(demo->next("icon"), "");
     EXPECT_EQ(x->run("xprop -id " + window + " -notype -f _NET_WM_ICON 32c '=$0+\\n' _NET_WM_ICON"),
-              "_NET_WM_ICON=2, 2, 4278255360, 4278190335, 4294901760, 0\n");
+              "_NET_WM_ICON=2, 2, 4278255360, 4278190335, 2164195328, 16711935\n");
 }
 
 TEST_F(DemoTest, ScaleFollowsTheDesktopsXftDpi) {

@@ -74,9 +74,9 @@ XGeometry DemoTest::geometry_until(const XGeometry& wanted) const {
     return g;
 }
 
-platform::Surface DemoTest::screenshot() const {
+platform::Surface DemoTest::screenshot(const std::string& x_window) const {
     platform::Surface s;
-    std::string ppm = x->run("import -window " + window + " -depth 8 ppm:-");
+    std::string ppm = x->run("import -window " + x_window + " -depth 8 ppm:-");
     std::istringstream in(ppm);
     std::string magic;
     int w = 0, h = 0, max = 0;

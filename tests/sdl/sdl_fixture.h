@@ -46,7 +46,8 @@ protected:
     XGeometry geometry_until(const XGeometry& wanted) const;
     // The window's pixels as the X server has them, row 0 at the bottom as
     // the platform's buffers are.
-    platform::Surface screenshot() const;
+    platform::Surface screenshot() const { return screenshot(window); }
+    platform::Surface screenshot(const std::string& x_window) const;
 
     bool window_manager_;
     std::unique_ptr<XServer> x;

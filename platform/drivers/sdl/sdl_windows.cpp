@@ -85,8 +85,8 @@ void SdlDriver::set_title(SurfaceId id, std::string_view cp437) {
     if (HostWindow* w = find(id)) SDL_SetWindowTitle(w->window, cp437_to_utf8(cp437).c_str());
 }
 
-// Icons are drawn with pure magenta where they are transparent, as the
-// platform's 16-colour pointers are.
+// Icons come as pointer_argb gives them, alpha in the top byte: already
+// the ARGB that _NET_WM_ICON holds, only the rows are the other way up.
 void SdlDriver::set_icon(SurfaceId id, const Surface* image) {
     HostWindow* w = find(id);
     if (!w || !image || image->width <= 0 || image->height <= 0) return;
@@ -95,7 +95,7 @@ void SdlDriver::set_icon(SurfaceId id, const Surface* image) {
     for (int y = 0; y < image->height; ++y) {
         const Pixel* src = image->row(image->height - 1 - y);
         auto* dst = reinterpret_cast<Uint32*>(static_cast<Uint8*>(icon->pixels) + y * icon->pitch);
-        for (int x = 0; x < image->width; ++x) dst[x] = src[x] == 0xFF00FF ? 0 : (src[x] | 0xFF000000u);
+        std::copy(src, src + image->width, dst);
     }
     SDL_SetWindowIcon(w->window, icon);
     SDL_FreeSurface(icon);

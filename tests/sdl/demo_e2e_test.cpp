@@ -1,0 +1,261 @@
+// The real platform_demo on a private X server, used the way a user would
+// with xdotool: menus by mouse, the dialog and message boxes by keyboard
+// and by mouse. What the program made of it comes back as its
+// ORVANE_DEMO_LOG lines, what the desktop shows from the X server.
+#ifdef PLATFORM_DEMO
+
+#include <signal.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include "demo_resources.h"
+#include "sdl_fixture.h"
+#include "testing/scripted_user.h"
+#include "testing/session.h"
+
+namespace sdl_test {
+namespace {
+
+// An offset from the top-left corner of an X window, as xdotool's
+// `mousemove --window` takes it.
+struct Spot {
+    LONG x = 0, y = 0;
+};
+
+// The centre of `r` (in `hwnd`'s coordinates) from the top-left corner of
+// the desktop-level window `top`.
+Spot spot_in(HWND top, HWND hwnd, RECTL r) {
+    POINTL c{(r.xLeft + r.xRight) / 2, (r.yBottom + r.yTop) / 2};
+    WinMapWindowPoints(hwnd, top, &c, 1);
+    RECTL t{};
+    WinQueryWindowRect(top, &t);
+    return {c.x, t.yTop - 1 - c.y};
+}
+
+// Where the demo's windows have what the tests click, from the platform's
+// own layout of the same windows headless: the same code, resources and
+// font metrics the demo lays them out with.
+struct Layout {
+    Spot dialogs;                    // the action bar's Dialogs, in the frame
+    std::map<USHORT, Spot> items;    // the Dialogs pull-down's items, in the frame
+    Spot question_no;                // in the Question box
+    platform::Surface question_box;  // its pels
+    Spot dialog_cancel;              // in the dialog
+};
+
+Layout lay_out_demo() {
+    Layout l;
+    platform::testing::HeadlessSession session;
+    platform::testing::ScriptedUser user(session);
+    PlatformRegisterMenu(demo::idMain, demo::mainMenu);
+    PlatformRegisterDialog(demo::idControls, demo::controlsDialog);
+    ULONG flags = demo::frameFlags;
+    HWND frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, nullptr, "Platform demo", 0, 0, demo::idMain,
+                                    nullptr);
+    session.run_until_idle();
+
+    HWND bar = WinWindowFromID(frame, FID_MENU);
+    RECTL r{};
+    WinSendMsg(bar, MM_QUERYITEMRECT, MPFROM2SHORT(demo::idDialogsMenu, FALSE), &r);
+    l.dialogs = spot_in(frame, bar, r);
+    // Open, so the pull-down stands where the demo's will.
+    session.click(bar, (r.xLeft + r.xRight) / 2, (r.yBottom + r.yTop) / 2);
+    MENUITEM mi{};
+    WinSendMsg(bar, MM_QUERYITEM, MPFROM2SHORT(demo::idDialogsMenu, FALSE), &mi);
+    for (const MENUITEMTEMPLATE& t : demo::mainMenu.items[0].submenu)
+        if (t.id >= 0 && WinSendMsg(mi.hwndSubMenu, MM_QUERYITEMRECT, MPFROM2SHORT(t.id, FALSE), &r))
+            l.items[static_cast<USHORT>(t.id)] = spot_in(frame, mi.hwndSubMenu, r);
+    session.press(bar, VK_ESC);
+
+    const demo::DemoBox& question = demo::boxes[1];
+    user.on_box(question.text)
+        .then([&](platform::testing::ScriptedUser& u, HWND box) {
+            HWND no = u.find_control(box, "No");
+            RECTL b{};
+            WinQueryWindowRect(no, &b);
+            l.question_no = spot_in(box, no, b);
+            l.question_box = u.session().capture(box);
+        })
+        .press("No");
+    WinMessageBox(HWND_DESKTOP, frame, question.text, demo::boxTitle, demo::idBoxes, question.style);
+
+    HWND dialog = WinLoadDlg(HWND_DESKTOP, frame, WinDefDlgProc, 0, demo::idControls, nullptr);
+    HWND cancel = WinWindowFromID(dialog, DID_CANCEL);
+    WinQueryWindowRect(cancel, &r);
+    l.dialog_cancel = spot_in(dialog, cancel, r);
+    WinDestroyWindow(dialog);
+    WinDestroyWindow(frame);
+    return l;
+}
+
+class PlatformDemo : public DemoTest {
+protected:
+    void SetUp() override {
+        // Laid out before any program is started: a fork while the
+        // session's threads run could copy a lock held.
+        static const Layout laid_out = lay_out_demo();
+        layout = &laid_out;
+        ASSERT_NO_FATAL_FAILURE(DemoTest::SetUp());
+        if (IsSkipped()) return;
+        demo = std::make_unique<DemoProcess>(*x, PLATFORM_DEMO, DemoProcess::Env{{"ORVANE_DEMO_LOG", "1"}});
+        ASSERT_EQ(demo->next("ready", 10000), "") << demo->errors();
+        window = appears("Platform demo");
+        ASSERT_FALSE(window.empty()) << "no X window is called \"Platform demo\"\n" << demo->errors();
+    }
+    void TearDown() override {
+        // As the task list's Close: the demo ends its loop and exits.
+        if (demo && demo->pid() > 0) kill(demo->pid(), SIGTERM);
+    }
+
+    // Whether `done` comes to hold within ten seconds.
+    static bool eventually(const std::function<bool()>& done) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (;;) {
+            if (done()) return true;
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    std::string visible(const std::string& name) const {
+        std::istringstream ids(xdotool("search --onlyvisible --name '^" + name + "$'"));
+        std::string id;
+        std::getline(ids, id);
+        return id;
+    }
+    // The mapped window of that exact name, once there is one; "" when none
+    // comes in time.
+    std::string appears(const std::string& name) const {
+        std::string id;
+        eventually([&] { return !(id = visible(name)).empty(); });
+        return id;
+    }
+    bool disappears(const std::string& name) const {
+        return eventually([&] { return visible(name).empty(); });
+    }
+    bool takes_keyboard(const std::string& x_window) const {
+        return eventually([&] { return xdotool("getwindowfocus") == x_window + "\n"; });
+    }
+    // The demo's open pull-down: its only mapped window without a name.
+    bool pull_down_opens() const {
+        std::string search = "search --all --onlyvisible --pid " + std::to_string(demo->pid()) + " --name '^$'";
+        return eventually([&] { return !xdotool(search).empty(); });
+    }
+    void click(const std::string& x_window, Spot s) const {
+        xdotool("mousemove --window " + x_window + " " + std::to_string(s.x) + " " + std::to_string(s.y) + " click 1");
+    }
+    // Dialogs, then one of its items, by mouse.
+    void choose(USHORT item) const {
+        click(window, layout->dialogs);
+        ASSERT_TRUE(pull_down_opens());
+        click(window, layout->items.at(item));
+    }
+    // The window `name` opened, holding the keyboard, ready for keys.
+    std::string opened(const std::string& name) const {
+        std::string w = appears(name);
+        EXPECT_FALSE(w.empty()) << "no window \"" << name << "\" opened";
+        if (!w.empty()) {
+            EXPECT_TRUE(takes_keyboard(w)) << "\"" << name << "\" did not take the keyboard";
+        }
+        return w;
+    }
+    void keys(const std::string& keys) const { xdotool("key --delay 30 " + keys); }
+    // Presents are coalesced, so the picture may lag by a frame or two.
+    std::string difference_until_equal(const std::string& x_window, const platform::Surface& want) const {
+        std::string d;
+        eventually([&] { return (d = first_difference(want, screenshot(x_window))).empty(); });
+        return d;
+    }
+
+    const Layout* layout = nullptr;
+};
+
+TEST_F(PlatformDemo, TheDialogKeepsWhatWasTypedOnEnterAndDropsItOnEsc) {
+    ASSERT_NO_FATAL_FAILURE(choose(demo::cmdControls));
+    ASSERT_FALSE(opened("Every control").empty());
+    // The name field has the focus; select what it holds and type over it.
+    keys("Home shift+End");
+    xdotool("type --delay 30 'D:\\Work 1'");
+    keys("Return");
+    // OK asks first; Enter takes the box's default, Yes.
+    ASSERT_FALSE(opened("Demo").empty());
+    keys("Return");
+    EXPECT_EQ(demo->next("box"), "105 6");
+    EXPECT_EQ(demo->next("dialog"), "100 1 D:\\Work 1");
+    EXPECT_TRUE(disappears("Every control"));
+    EXPECT_TRUE(disappears("Demo"));
+
+    ASSERT_NO_FATAL_FAILURE(choose(demo::cmdControls));
+    ASSERT_FALSE(opened("Every control").empty());
+    keys("Home shift+End");
+    xdotool("type --delay 30 'dropped'");
+    keys("Escape");
+    EXPECT_EQ(demo->next("dialog"), "100 2 D:\\Work 1");
+    EXPECT_TRUE(disappears("Every control"));
+}
+
+TEST_F(PlatformDemo, MessageBoxesAnswerTheKeyboard) {
+    struct Case {
+        USHORT item;
+        const char* keys;
+        const char* answer;  // window id, MBID_*
+    } cases[] = {
+        {demo::cmdBoxOk, "Return", "106 1"},
+        {demo::cmdBoxQuestion, "n", "106 7"},           // the mnemonic of ~No
+        {demo::cmdBoxQuestion, "Tab Return", "106 7"},  // Enter presses the focused button
+        {demo::cmdBoxLong, "Escape", "106 2"},
+        {demo::cmdBoxWarning, "Return", "106 1"},  // system modal
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("item ") + std::to_string(c.item) + ", keys " + c.keys);
+        ASSERT_NO_FATAL_FAILURE(choose(c.item));
+        ASSERT_FALSE(opened("Demo").empty());
+        keys(c.keys);
+        EXPECT_EQ(demo->next("box"), c.answer);
+        EXPECT_TRUE(disappears("Demo"));
+    }
+}
+
+TEST_F(PlatformDemo, AMessageBoxAndTheDialogAnswerTheMouseAlone) {
+    ASSERT_NO_FATAL_FAILURE(choose(demo::cmdBoxQuestion));
+    std::string box = appears("Demo");
+    ASSERT_FALSE(box.empty());
+    EXPECT_EQ(difference_until_equal(box, layout->question_box), "") << "the box on X is not the headless one";
+    click(box, layout->question_no);
+    EXPECT_EQ(demo->next("box"), "106 7");
+    EXPECT_TRUE(disappears("Demo"));
+
+    ASSERT_NO_FATAL_FAILURE(choose(demo::cmdControls));
+    std::string dialog = appears("Every control");
+    ASSERT_FALSE(dialog.empty());
+    click(dialog, layout->dialog_cancel);
+    EXPECT_EQ(demo->next("dialog"), "100 2 C:\\ORVMON");
+    EXPECT_TRUE(disappears("Every control"));
+}
+
+// _NET_WM_ICON: width, height, then ARGB pels from the top row down. The
+// demo's icon is a window: a navy title bar along the top, white below it,
+// magenta (transparent) around it.
+TEST_F(PlatformDemo, TheFrameGivesTheDesktopItsIcon) {
+    std::istringstream in(x->run("xprop -id " + window + " -notype -f _NET_WM_ICON 32c '=$0+\\n' _NET_WM_ICON"));
+    std::string name;
+    std::getline(in, name, '=');
+    ASSERT_EQ(name, "_NET_WM_ICON");
+    std::vector<unsigned long> v;
+    for (std::string n; std::getline(in, n, ',');) v.push_back(std::stoul(n));
+    ASSERT_EQ(v.size(), 2u + 32 * 32);
+    ASSERT_EQ(v[0], 32u);
+    ASSERT_EQ(v[1], 32u);
+    auto pel = [&](int x0, int y_from_top) { return v[2 + static_cast<size_t>(y_from_top) * 32 + x0]; };
+    EXPECT_EQ(pel(0, 0) >> 24, 0u) << "the corner is see-through";
+    EXPECT_EQ(pel(16, 6), 0xFF000080u) << "the title bar is at the top";
+    EXPECT_EQ(pel(16, 20), 0xFFFFFFFFu);
+}
+
+}  // namespace
+}  // namespace sdl_test
+
+#endif
