@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "dos/cp437.h"
+#include "core/cp437.h"
 #include "dos/volume_label.h"
 
 using namespace platform::dos;
@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string label = decode_label_link(name);
     if (label.size() > name.size()) std::abort();
     if (name.find('\\') == std::string::npos && label != name) std::abort();
-    std::string cp437 = utf8_to_cp437(label);
+    std::string cp437 = platform::utf8_to_cp437(label);
     if (cp437.size() > label.size()) std::abort();
     for (char c : cp437)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) std::abort();
