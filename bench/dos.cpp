@@ -1,5 +1,6 @@
 // The installer's copy paths through the C-runtime streams, and the cost of
-// one drive query, on a drive of the benchmark's own under the temp directory.
+// the drive queries, on a drive of the benchmark's own under the temp
+// directory.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -12,6 +13,7 @@
 #include "doscalls.h"
 #include "dos/dos_path.h"
 #include "dos/drive_map.h"
+#include "dos/timed_probe.h"
 
 namespace fs = std::filesystem;
 using namespace platform::dos;
@@ -26,9 +28,9 @@ struct Drive {
         std::string tmpl = (fs::temp_directory_path() / "bench_dos.XXXXXX").string();
         root = mkdtemp(tmpl.data());
         fs::create_directories(root / "c/ORVMON");
-        std::ofstream(root / "mountinfo") << "22 1 0:21 / /proc rw - proc proc rw\n";
-        configure_drive_map({.map_file = (root / "drives").string(), .mountinfo = (root / "mountinfo").string(),
-                             .home = (root / "c").string()});
+        // The host's own mount table, so queries take the path they take in
+        // the programs: the kernel's table is only read again when it changes.
+        configure_drive_map({.map_file = (root / "drives").string(), .home = (root / "c").string()});
         std::vector<char> data(file_size);
         for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 131);
         std::ofstream(root / "c/source.bin", std::ios::binary).write(data.data(), data.size());
@@ -69,13 +71,37 @@ void BM_ByteCopy(benchmark::State& state) {
 }
 BENCHMARK(BM_ByteCopy)->Unit(benchmark::kMillisecond);
 
-// One survey row's worth: a worker thread measures the drive.
+// A survey row's two queries: a worker thread measures the drive, and the
+// label comes from the drive map and the label cache.
 void BM_QueryAllocation(benchmark::State& state) {
     drive();
     FSALLOCATE a;
     for (auto _ : state) benchmark::DoNotOptimize(DosQueryFSInfo(3, FSIL_ALLOC, &a, sizeof a));
 }
 BENCHMARK(BM_QueryAllocation)->Unit(benchmark::kMicrosecond);
+
+void BM_QueryLabel(benchmark::State& state) {
+    drive();
+    FSINFO info;
+    for (auto _ : state) benchmark::DoNotOptimize(DosQueryFSInfo(3, FSIL_VOLSER, &info, sizeof info));
+}
+BENCHMARK(BM_QueryLabel)->Unit(benchmark::kMicrosecond);
+
+// Once a survey: which drives are there, and the current one.
+void BM_QueryCurrentDisk(benchmark::State& state) {
+    drive();
+    ULONG current, logical;
+    for (auto _ : state) benchmark::DoNotOptimize(DosQueryCurrentDisk(&current, &logical));
+}
+BENCHMARK(BM_QueryCurrentDisk)->Unit(benchmark::kMicrosecond);
+
+// Handing a query that costs nothing to a worker and taking its answer: what
+// every drive query pays on top of its statvfs.
+void BM_ProbeRoundTrip(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(run_probe("bench", [] { return FsAnswer{}; }, platform::clock().now() + 250));
+}
+BENCHMARK(BM_ProbeRoundTrip)->Unit(benchmark::kMicrosecond);
 
 void BM_TranslatePath(benchmark::State& state) {
     drive();

@@ -104,6 +104,7 @@ DriveMap::DriveMap(DriveMapSettings settings) : settings_(std::move(settings)) {
     watch_fd_ = open(settings_.mountinfo.c_str(), O_RDONLY | O_CLOEXEC);
     struct statfs fs;
     watched_ = watch_fd_ >= 0 && fstatfs(watch_fd_, &fs) == 0 && fs.f_type == proc_super_magic;
+    update_letters_locked();
 }
 
 DriveMap::~DriveMap() {
@@ -121,12 +122,12 @@ void DriveMap::reload_mounts_locked() {
         pollfd p{watch_fd_, POLLPRI, 0};
         if (poll(&p, 1, 0) <= 0 || !(p.revents & (POLLPRI | POLLERR))) return;
     }
-    if (auto m = read_mount_table(settings_.mountinfo)) {
-        mounts_ = std::move(*m);
-    } else {
-        report_locked("cannot read the mount table " + settings_.mountinfo);
-        mounts_.clear();
-    }
+    auto m = read_mount_table(settings_.mountinfo);
+    if (!m) report_locked("cannot read the mount table " + settings_.mountinfo);
+    std::vector<Mount> now = m ? std::move(*m) : std::vector<Mount>{};
+    if (now == mounts_) return;
+    mounts_ = std::move(now);
+    assign_due_ = true;
 }
 
 void DriveMap::take_file_locked(const DriveMapFile& file) {
@@ -134,6 +135,8 @@ void DriveMap::take_file_locked(const DriveMapFile& file) {
         file_[n] = drive_from(file.letters[n], settings_.home);
         if (file_[n]) unsaved_[n].reset();
     }
+    update_letters_locked();
+    assign_due_ = true;
     for (const DriveMapProblem& p : file.problems)
         report_locked(settings_.map_file + " line " + std::to_string(p.line) + ": " + p.reason + ": " + p.text);
 }
@@ -151,12 +154,11 @@ void DriveMap::reload_file_locked() {
     take_file_locked(parse_drive_map(text));
 }
 
-std::array<std::optional<Drive>, 26> DriveMap::letters_locked() const {
-    auto all = file_;
-    if (!all[drive_c]) all[drive_c] = Drive{DriveKind::dir, settings_.home};
+void DriveMap::update_letters_locked() {
+    letters_ = file_;
+    if (!letters_[drive_c]) letters_[drive_c] = Drive{DriveKind::dir, settings_.home};
     for (int n = 0; n < 26; ++n)
-        if (!all[n]) all[n] = unsaved_[n];
-    return all;
+        if (!letters_[n]) letters_[n] = unsaved_[n];
 }
 
 // Of mounts stacked on one point only the last is seen.
@@ -166,11 +168,20 @@ const Mount* DriveMap::mounted_at_locked(const std::string& target) const {
     return nullptr;
 }
 
+const std::string* DriveMap::root_locked(int n) const {
+    const auto& d = letters_[n];
+    if (!d || (d->kind == DriveKind::mount && !mounted_at_locked(d->path))) return nullptr;
+    return &d->path;
+}
+
+// Nothing new can come of it while the mounts and the file stay as they
+// were and every mount asked has answered.
 void DriveMap::assign_locked(Millis deadline) {
-    auto letters = letters_locked();
+    if (!assign_due_) return;
+    assign_due_ = false;
     std::set<std::string> lettered;
     std::set<dev_t> covered;
-    for (const auto& d : letters) {
+    for (const auto& d : letters_) {
         if (!d) continue;
         const Mount* m = d->kind == DriveKind::mount ? mounted_at_locked(d->path) : mount_holding(mounts_, d->path);
         if (d->kind == DriveKind::mount) lettered.insert(d->path);
@@ -192,7 +203,10 @@ void DriveMap::assign_locked(Millis deadline) {
     auto rank = [](const Mount* x) { return std::make_tuple(x->root != "/", x->target.size(), x->target); };
     for (size_t i = 0; i < candidates.size(); ++i) {
         auto answer = probes[i] ? await_probe(*probes[i], deadline) : std::nullopt;
-        if (!answer) continue;
+        if (!answer) {
+            assign_due_ = true;
+            continue;
+        }
         const Mount* m = candidates[i];
         if (answer->rc != 0 || answer->total_bytes == 0) {
             unusable_.insert(m->id);
@@ -240,6 +254,7 @@ void DriveMap::save_locked(const std::vector<const Mount*>& fresh) {
                       "); they last until the program ends");
         for (int n = 0; n < 26; ++n)
             if (extra[n]) unsaved_[n] = extra[n];
+        update_letters_locked();
         return;
     }
     file_stamp_ = stamp_of(settings_.map_file);
@@ -256,7 +271,7 @@ void DriveMap::refresh(Millis deadline) {
 ULONG DriveMap::present(Millis deadline) {
     refresh(deadline);
     std::lock_guard lock(mutex_);
-    auto letters = letters_locked();
+    const auto& letters = letters_;
     ULONG mask = 0;
     std::array<std::shared_ptr<Probe>, 26> probes;
     for (int n = 0; n < 26; ++n) {
@@ -279,21 +294,22 @@ ULONG DriveMap::present(Millis deadline) {
 std::optional<Drive> DriveMap::drive(int n) {
     if (n < 0 || n >= 26) return std::nullopt;
     std::lock_guard lock(mutex_);
-    return letters_locked()[n];
+    return letters_[n];
 }
 
 std::optional<std::string> DriveMap::root(int n) {
-    auto d = drive(n);
-    if (!d) return std::nullopt;
+    if (n < 0 || n >= 26) return std::nullopt;
     std::lock_guard lock(mutex_);
-    if (d->kind == DriveKind::mount && !mounted_at_locked(d->path)) return std::nullopt;
-    return d->path;
+    const std::string* r = root_locked(n);
+    if (!r) return std::nullopt;
+    return *r;
 }
 
 std::optional<Mount> DriveMap::mount_of(int n) {
-    auto d = drive(n);
-    if (!d) return std::nullopt;
+    if (n < 0 || n >= 26) return std::nullopt;
     std::lock_guard lock(mutex_);
+    const auto& d = letters_[n];
+    if (!d) return std::nullopt;
     const Mount* m = d->kind == DriveKind::mount ? mounted_at_locked(d->path) : mount_holding(mounts_, d->path);
     if (!m) return std::nullopt;
     return *m;
@@ -306,10 +322,11 @@ FsAnswer DriveMap::measure(int n) {
 }
 
 int DriveMap::drive_of(const std::string& host_path) {
+    std::lock_guard lock(mutex_);
     int found = -1;
     size_t longest = 0;
     for (int n = 0; n < 26; ++n) {
-        auto r = root(n);
+        const std::string* r = root_locked(n);
         if (r && path_within(host_path, *r) && (found < 0 || r->size() > longest)) {
             found = n;
             longest = r->size();

@@ -76,8 +76,9 @@ public:
     const std::string& home() const { return settings_.home; }
 
 private:
-    std::array<std::optional<Drive>, 26> letters_locked() const;
+    void update_letters_locked();
     const Mount* mounted_at_locked(const std::string& target) const;
+    const std::string* root_locked(int n) const;
     void reload_mounts_locked();
     void reload_file_locked();
     void take_file_locked(const DriveMapFile& file);
@@ -92,6 +93,8 @@ private:
     bool watched_ = false;
     std::array<std::optional<Drive>, 26> file_;
     std::array<std::optional<Drive>, 26> unsaved_;
+    std::array<std::optional<Drive>, 26> letters_;  // file_, C:'s default, then unsaved_
+    bool assign_due_ = true;  // the mounts or the file changed, or a mount has not answered yet
     std::optional<std::array<long long, 4>> file_stamp_;
     std::set<int> unusable_;  // mount ids found no directory or without blocks
     std::array<bool, 26> dir_seen_{};

@@ -1,13 +1,17 @@
 #include "dos/timed_probe.h"
 
+#include <sched.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <semaphore>
-#include <set>
 #include <thread>
+#include <unordered_set>
+#include <vector>
 
 #include "doscalls.h"
 
@@ -16,21 +20,67 @@ namespace platform::dos {
 struct Probe {
     explicit Probe(Clock& c) : clock(c) {}
     Clock& clock;
-    std::binary_semaphore go{0};
     std::mutex mutex;
-    bool done = false;
-    bool waiting = false;  // a caller is inside await_probe; the clock lives
+    std::atomic<bool> done{false};  // set under the mutex, once the worker is off the clock
+    bool waiting = false;           // a caller is inside await_probe; the clock lives
     FsAnswer answer;
     WakeSignal signal;
 };
 
 namespace {
 
+using std::chrono::steady_clock;
+
+// A survey asks its drives one after another, each a few microseconds after
+// the last answer, and a statvfs takes microseconds: so caller and worker
+// first watch for each other this long, in real time, before they sleep.
+constexpr auto spin_time = std::chrono::microseconds(50);
+// Long enough that a monitor polling every second keeps its workers.
+constexpr auto idle_life = std::chrono::seconds(30);
+
+void cpu_relax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+bool several_processors() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set) > 1;
+    return std::thread::hardware_concurrency() > 1;
+}
+
+// On one processor the other side cannot run while this one spins.
+template <class Ready>
+bool spin_for(Ready ready) {
+    static const bool worth_it = several_processors();
+    if (!worth_it) return ready();
+    for (auto until = steady_clock::now() + spin_time; !ready(); cpu_relax())
+        if (steady_clock::now() >= until) return false;
+    return true;
+}
+
+struct Job {
+    std::shared_ptr<Probe> probe;
+    std::function<FsAnswer()> ask;
+    std::string key;
+};
+
+// A free worker is on the free list; whoever takes it off hands it a job.
+struct Worker {
+    std::condition_variable cv;
+    Job job;
+    std::atomic<bool> handed{false};  // set after `job`, so a spinning worker takes it without the lock
+};
+
 struct Workers {
     std::mutex mutex;
     std::condition_variable idle;
-    std::set<std::string> out;
-    int running = 0;
+    std::unordered_set<std::string> out;        // keys whose query has not returned
+    std::vector<std::shared_ptr<Worker>> free;  // the most recently busy last
+    std::atomic<int> running{0};                // queries not yet off the clock
 };
 
 Workers& workers() {
@@ -38,27 +88,50 @@ Workers& workers() {
     return *w;
 }
 
-void work(std::shared_ptr<Probe> p, std::string key, std::function<FsAnswer()> ask) {
-    p->go.acquire();
-    p->clock.adopt_participant();
-    FsAnswer answer = ask();
+// The caller is woken before the worker leaves the clock: a virtual clock
+// whose other threads are all asleep would otherwise jump to the caller's
+// deadline. `done` shows last, so a caller that sees it may replace the
+// clock.
+void answer(Probe& p, const FsAnswer& a) {
+    std::lock_guard lock(p.mutex);
+    p.answer = a;
+    if (p.waiting) p.clock.wake(p.signal);
+    p.clock.leave_thread();
+    p.done.store(true, std::memory_order_release);
+}
+
+// Waits for work on its own condition variable, in real time, so that a
+// free worker holds no clock back. A worker stuck in a query is on no list:
+// its key stays out, and a query of another key gets another worker.
+void serve(std::shared_ptr<Worker> self) {
     Workers& w = workers();
-    {
-        std::lock_guard lock(w.mutex);
-        w.out.erase(key);
+    auto handed = [&] { return self->handed.load(std::memory_order_acquire); };
+    for (;;) {
+        if (!spin_for(handed)) {
+            std::unique_lock lock(w.mutex);
+            if (!self->cv.wait_for(lock, idle_life, handed)) {
+                std::erase(w.free, self);
+                return;
+            }
+        }
+        Job job = std::move(self->job);
+        self->handed.store(false, std::memory_order_relaxed);
+        job.probe->clock.adopt_participant();
+        FsAnswer a = job.ask();
+        job.ask = nullptr;  // what it holds of the caller's goes before the caller moves on
+        // Free before the answer shows, so a caller that asks again at once
+        // is neither refused nor made to start a thread.
+        {
+            std::lock_guard lock(w.mutex);
+            w.out.erase(job.key);
+            w.free.push_back(self);
+        }
+        answer(*job.probe, a);
+        if (w.running.fetch_sub(1) == 1) {
+            std::lock_guard lock(w.mutex);  // so wait_for_probes cannot miss it
+            w.idle.notify_all();
+        }
     }
-    {
-        std::lock_guard lock(p->mutex);
-        p->answer = answer;
-        p->done = true;
-        // Woken before leaving: a virtual clock whose other threads are all
-        // asleep would otherwise jump to the caller's deadline.
-        if (p->waiting) p->clock.wake(p->signal);
-        p->clock.leave_thread();
-    }
-    std::lock_guard lock(w.mutex);
-    --w.running;
-    w.idle.notify_all();
 }
 
 }  // namespace
@@ -66,27 +139,37 @@ void work(std::shared_ptr<Probe> p, std::string key, std::function<FsAnswer()> a
 std::shared_ptr<Probe> start_probe(const std::string& key, std::function<FsAnswer()> ask) {
     Workers& w = workers();
     auto p = std::make_shared<Probe>(clock());
+    std::shared_ptr<Worker> worker;
     {
         std::lock_guard lock(w.mutex);
-        if (!w.out.insert(key).second) return nullptr;
+        if (w.out.count(key)) return nullptr;
+        if (!w.free.empty()) {
+            worker = std::move(w.free.back());
+            w.free.pop_back();
+        } else {
+            worker = std::make_shared<Worker>();
+            try {
+                std::thread(serve, worker).detach();
+            } catch (const std::system_error&) {
+                return nullptr;
+            }
+        }
+        w.out.insert(key);
         ++w.running;
+        // Counted only once the thread exists, so a failed start leaves the
+        // clock's count alone, and before the worker can see the job.
+        p->clock.add_participant();
+        // Under the lock, so a worker about to park sees it or is notified.
+        worker->job = Job{p, std::move(ask), key};
+        worker->handed.store(true, std::memory_order_release);
     }
-    try {
-        std::thread(work, p, key, std::move(ask)).detach();
-    } catch (const std::system_error&) {
-        std::lock_guard lock(w.mutex);
-        w.out.erase(key);
-        --w.running;
-        return nullptr;
-    }
-    // Counted only once the thread exists, so a failed start leaves the
-    // clock's count alone; the worker waits for `go` before it does anything.
-    p->clock.add_participant();
-    p->go.release();
+    worker->cv.notify_one();
     return p;
 }
 
 std::optional<FsAnswer> await_probe(Probe& p, Millis deadline) {
+    // The answer is written before `done` and never again.
+    if (spin_for([&] { return p.done.load(std::memory_order_acquire); })) return p.answer;
     {
         std::lock_guard lock(p.mutex);
         if (p.done) return p.answer;
@@ -112,7 +195,7 @@ std::optional<FsAnswer> run_probe(const std::string& key, std::function<FsAnswer
 void wait_for_probes() {
     Workers& w = workers();
     std::unique_lock lock(w.mutex);
-    w.idle.wait(lock, [&] { return w.running == 0; });
+    w.idle.wait(lock, [&] { return w.running.load() == 0; });
 }
 
 FsAnswer measure_directory(const std::string& path) {

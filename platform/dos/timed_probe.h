@@ -3,6 +3,10 @@
 // stat and statvfs for minutes; the worker stays stuck with it, the caller
 // does not. While a key's worker has not returned, the key is not asked
 // again, so one dead mount ties up one thread, not one a query.
+//
+// Workers are kept between queries, since starting a thread, or waking a
+// parked one, costs more than the statvfs it runs. A free worker serves any
+// key, waits outside the clock, and ends when unused for a while.
 #pragma once
 
 #include <functional>
@@ -24,8 +28,9 @@ struct FsAnswer {
 
 struct Probe;
 
-// Starts `ask` on a detached worker, which takes part in the clock while it
-// runs; null while the last worker for `key` has not returned.
+// Hands `ask` to a free worker (started when there is none), which takes
+// part in the clock while it runs `ask`; null while the key's last query has
+// not returned, or when no thread can be started.
 std::shared_ptr<Probe> start_probe(const std::string& key, std::function<FsAnswer()> ask);
 
 // The answer, or nothing when it did not come before `deadline`.
@@ -34,8 +39,9 @@ std::optional<FsAnswer> await_probe(Probe& probe, Millis deadline);
 // Both at once; nothing as well when the key is still out.
 std::optional<FsAnswer> run_probe(const std::string& key, std::function<FsAnswer()> ask, Millis deadline);
 
-// Blocks (in real time) until every worker has returned. For tests, which
-// must let hung workers go and call this before they replace the clock.
+// Blocks (in real time) until every query has returned and its worker has
+// let go of the clock. For tests, which must let hung workers go and call
+// this before they replace the clock.
 void wait_for_probes();
 
 // The statvfs of a directory; ERROR_NOT_READY when it is no directory or

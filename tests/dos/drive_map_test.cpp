@@ -100,6 +100,32 @@ TEST_F(DriveMapTest, HandWrittenLettersAreKeptAndCoverTheirDevice) {
     EXPECT_EQ(map.root(7), "/mnt/nas");
 }
 
+// Each change follows a call that found nothing new to do.
+TEST_F(DriveMapTest, ChangesWhileTheMapIsInUseShowAtTheNextCall) {
+    DriveMap map(settings());
+    present(map);
+    present(map);
+    ASSERT_EQ(map.root(7), "/mnt/nas");
+    set_mounts(fixture("desktop.mountinfo") + "50 27 8:49 / /media/alice/CARD rw,nosuid - exfat /dev/sdd1 rw\n");
+    EXPECT_TRUE(present(map) & bit('I'));
+    EXPECT_EQ(map.root(8), "/media/alice/CARD");
+
+    present(map);
+    std::string file = dir / "config/orvane/drives";
+    write_file(file, without_line(map_file(), "H: /mnt/nas") + "B: /mnt/nas\nH: dir /srv/data\n");
+    EXPECT_EQ(present(map) & (bit('B') | bit('H')), bit('B') | bit('H'));
+    EXPECT_EQ(map.root(1), "/mnt/nas");
+    EXPECT_EQ(map.root(7), "/srv/data");
+    EXPECT_EQ(map.drive_of("/mnt/nas/films"), 1);
+
+    // A line taken out: its mount gets the first free letter again.
+    present(map);
+    write_file(file, without_line(map_file(), "B: /mnt/nas"));
+    EXPECT_TRUE(present(map) & bit('J'));
+    EXPECT_FALSE(map.drive(1));
+    EXPECT_EQ(map.root(9), "/mnt/nas");
+}
+
 TEST_F(DriveMapTest, InAContainerOnlyRealDirectoriesOnDevicesGetLetters) {
     set_mounts(fixture("container.mountinfo") +
                "508 500 254:1 /srv/projects /workspace/projects rw - ext4 /dev/vda1 rw\n"

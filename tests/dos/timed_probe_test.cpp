@@ -1,0 +1,92 @@
+#include "dos/timed_probe.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <semaphore>
+#include <stop_token>
+#include <thread>
+#include <vector>
+
+#include "dos_fixture.h"
+
+using namespace platform::dos;
+using namespace dos_test;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Wakes `signal` after some seconds of real time, so that a clock which
+// cannot run ahead fails the test rather than hanging it.
+class Rescue {
+public:
+    explicit Rescue(platform::WakeSignal& signal)
+        : thread_([&signal](std::stop_token stop) {
+              std::mutex m;
+              std::unique_lock lock(m);
+              std::condition_variable_any cv;
+              if (!cv.wait_for(lock, stop, 5s, [] { return false; }) && !stop.stop_requested())
+                  platform::clock().wake(signal);
+          }) {}
+
+private:
+    std::jthread thread_;
+};
+
+TEST(TimedProbe, QueriesOfDifferentKeysRunAtOnce) {
+    std::atomic<int> started{0};  // outlives the workers, which `time` waits for
+    VirtualTime time;
+    // Each answers only once all three are under way; given up in real time,
+    // since busy workers rightly hold the virtual clock.
+    auto wait_for_all = [&] {
+        ++started;
+        auto until = std::chrono::steady_clock::now() + 5s;
+        while (started < 3 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+        FsAnswer a;
+        a.rc = started >= 3 ? NO_ERROR : ERROR_NOT_READY;
+        return a;
+    };
+    std::vector<std::shared_ptr<Probe>> probes;
+    for (const char* key : {"probe a", "probe b", "probe c"}) probes.push_back(start_probe(key, wait_for_all));
+    for (auto& p : probes) {
+        ASSERT_TRUE(p);
+        auto answer = await_probe(*p, time.now() + query_budget);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->rc, NO_ERROR);
+    }
+}
+
+TEST(TimedProbe, WorkersTakePartInTheClockOnlyWhileTheyWork) {
+    std::binary_semaphore go{0};
+    VirtualTime time;
+    std::jthread opener([&] {
+        std::this_thread::sleep_for(20ms);
+        go.release();
+    });
+    platform::Millis start = time.now();
+    auto answer = run_probe("probe busy", [&] {
+        go.acquire();
+        return FsAnswer{NO_ERROR, 42};
+    }, start + query_budget);
+    ASSERT_TRUE(answer) << "the clock ran ahead of a busy worker";
+    EXPECT_EQ(answer->total_bytes, 42u);
+    EXPECT_EQ(time.now(), start);
+
+    platform::WakeSignal rescued;
+    Rescue rescue(rescued);
+    EXPECT_FALSE(platform::clock().wait_until(start + 1000, &rescued)) << "a free worker held the clock back";
+    EXPECT_EQ(time.now(), start + 1000);
+}
+
+// What tests do between their cases: the worker must be done with the
+// clock by the time its answer shows. A fault shows under the thread
+// sanitizer.
+TEST(TimedProbe, ACallerWithItsAnswerMayReplaceTheClock) {
+    for (int i = 0; i < 200; ++i) {
+        auto answer = run_probe("probe clock", [] { return FsAnswer{}; }, platform::clock().now() + query_budget);
+        ASSERT_TRUE(answer);
+        platform::set_clock(platform::make_real_clock());
+    }
+}
+
+}  // namespace
