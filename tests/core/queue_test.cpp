@@ -121,11 +121,16 @@ TEST_F(CoreTest, PostFromAnotherThreadWakesABlockedWinGetMsg) {
     HWND w = top();
     session.run_until_idle();
     std::atomic<bool> ready{false};
+    // A participant of the clock, so the watchdog knows something is still
+    // coming while it sleeps in real time.
+    platform::clock().add_participant();
     std::thread poster([&] {
+        platform::clock().adopt_participant();
         while (!ready) std::this_thread::yield();
         // Give the window thread time to block for real.
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         WinPostMsg(w, UM_A, MPFROMLONG(42), nullptr);
+        platform::clock().leave_thread();
     });
     ready = true;
     QMSG m;
