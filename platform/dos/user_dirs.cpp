@@ -7,6 +7,7 @@
 
 #include "crt.h"
 #include "dos/dos_path.h"
+#include "host/user_dirs.h"
 
 int crt_dir_writable(const char* path) {
     if (!path) return 0;
@@ -16,14 +17,7 @@ int crt_dir_writable(const char* path) {
 }
 
 int crt_user_settings_dir(char* buf, size_t size) {
-    std::string base;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/')
-        base = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        base = std::string(home) + "/.config";
-    else
-        return 0;
-    std::string dir = base + "/orvane";
+    std::string dir = platform::host::config_home() + "/orvane";
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec || dir.size() + 1 > size) return 0;
