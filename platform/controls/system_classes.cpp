@@ -21,9 +21,10 @@ void describe_menu(const Window&, SurfaceInfo& info) {
 
 }  // namespace
 
-// Called inside the first class lookup, so it fills the table directly
-// rather than through WinRegisterClass, which would look up again.
-void register_system_classes() {
+}  // namespace platform::core
+
+void platform::controls::register_system_classes() {
+    using namespace platform::core;
     struct Entry {
         PCSZ name;
         PFNWP proc;
@@ -49,4 +50,3 @@ void register_system_classes() {
     }
 }
 
-}  // namespace platform::core

@@ -1,12 +1,5 @@
-#include <cstdlib>
-
-#include "core/driver.h"
+#include "core/anchor.h"
 #include "core/state.h"
-
-namespace platform {
-// Defined with the drivers: picks SDL or headless from the environment.
-bool install_default_driver();
-}  // namespace platform
 
 using namespace platform;
 using namespace platform::core;
@@ -15,11 +8,10 @@ namespace {
 thread_local HAB tl_anchor = 0;
 }
 
-// The driver is chosen on the first WinInitialize, unless a test harness
-// installed one; a program that cannot show its windows ends here.
-HAB WinInitialize(ULONG) {
+HAB platform::core::thread_anchor() { return tl_anchor; }
+
+HAB platform::core::create_thread_anchor() {
     if (tl_anchor) return tl_anchor;
-    if (!driver() && !install_default_driver()) std::exit(2);
     auto [h, a] = state().anchors.create();
     if (!a) return 0;
     a->handle = h;

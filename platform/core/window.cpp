@@ -10,9 +10,6 @@
 
 namespace platform::core {
 
-// Defined by the controls: registers WC_FRAME, WC_BUTTON and the others.
-void register_system_classes();
-
 State& state() {
     static State s;
     return s;
@@ -23,8 +20,6 @@ Window* find_window(HWND hwnd) { return state().windows.find(hwnd); }
 bool is_desktop_level(const Window& w) { return w.parent == HWND_DESKTOP; }
 
 const WindowClass* find_class(const std::string& name) {
-    static std::once_flag system_classes;
-    std::call_once(system_classes, register_system_classes);
     std::lock_guard lock(state().classes_mutex);
     auto it = state().classes.find(name);
     return it == state().classes.end() ? nullptr : &it->second;

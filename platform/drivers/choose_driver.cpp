@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "drivers/choose_driver.h"
 #include "drivers/headless/headless_driver.h"
 #include "drivers/sdl/sdl_driver.h"
 
