@@ -24,6 +24,16 @@ MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         // its client ignores.
         if (find_window(w->parent)) return WinSendMsg(w->parent, msg, mp1, mp2);
         return nullptr;
+    case WM_BUTTON1DBLCLK:
+    case WM_BUTTON2DBLCLK:
+    case WM_BUTTON3DBLCLK:
+        // A window that makes nothing of a double-click takes its second
+        // press as a press, so quick clicks are never lost.
+        return WinSendMsg(hwnd,
+                          msg == WM_BUTTON1DBLCLK   ? WM_BUTTON1DOWN
+                          : msg == WM_BUTTON2DBLCLK ? WM_BUTTON2DOWN
+                                                    : WM_BUTTON3DOWN,
+                          mp1, mp2);
     case WM_COMMAND:
     case WM_CONTROL:
     case WM_HELP:

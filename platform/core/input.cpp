@@ -1,6 +1,7 @@
 // Host input turned into window messages, and the focus, active window and
 // capture that decide where it goes.
 #include <algorithm>
+#include <cstdlib>
 
 #include "core/driver.h"
 #include "core/state.h"
@@ -68,6 +69,18 @@ HWND deepest_at(Window& w, Point p) {
     return w.handle;
 }
 
+// The second press of a double-click comes as WM_BUTTONnDBLCLK; a third
+// starts over.
+bool is_double_click(HWND target, int button, Point desk) {
+    State::Press& last = state().last_press;
+    Millis now = clock().now();
+    bool twice = last.window == target && last.button == button && now - last.at <= double_click_ms &&
+                 std::abs(desk.x - last.where.x) <= double_click_distance &&
+                 std::abs(desk.y - last.where.y) <= double_click_distance;
+    last = twice ? State::Press{} : State::Press{target, button, now, desk};
+    return twice;
+}
+
 void handle_mouse(Queue& q, Window& top, const HostEvent& e) {
     Point desk{top.rect.x0 + e.x, top.rect.y0 + e.y};
     Window* target = find_window(state().capture);
@@ -89,9 +102,11 @@ void handle_mouse(Queue& q, Window& top, const HostEvent& e) {
     if (!chain_enabled(*target) && !state().capture) return;
     static const ULONG downs[] = {WM_BUTTON1DOWN, WM_BUTTON2DOWN, WM_BUTTON3DOWN};
     static const ULONG ups[] = {WM_BUTTON1UP, WM_BUTTON2UP, WM_BUTTON3UP};
+    static const ULONG doubles[] = {WM_BUTTON1DBLCLK, WM_BUTTON2DBLCLK, WM_BUTTON3DBLCLK};
     int b = std::clamp(e.button, 1, 3) - 1;
     if (e.down && state().active != top.handle) WinSetActiveWindow(HWND_DESKTOP, top.handle);
-    queue_mouse(q, *target, e.down ? downs[b] : ups[b], desk, e.mods);
+    ULONG msg = !e.down ? ups[b] : is_double_click(target->handle, b + 1, desk) ? doubles[b] : downs[b];
+    queue_mouse(q, *target, msg, desk, e.mods);
 }
 
 void handle_key(Queue& q, Window& top, const HostEvent& e) {
@@ -172,6 +187,7 @@ void forget_focus_of(HWND hwnd) {
     if (s.focus == hwnd) s.focus = 0;
     if (s.active == hwnd) s.active = 0;
     if (s.capture == hwnd) s.capture = 0;
+    if (s.last_press.window == hwnd) s.last_press = {};
 }
 
 }  // namespace platform::core

@@ -28,6 +28,14 @@ struct State {
     HWND focus = 0;
     HWND active = 0;
     HWND capture = 0;
+    // The last button press, so that the next one soon after and close by,
+    // on the same window, is taken for a double-click.
+    struct Press {
+        HWND window = 0;
+        int button = 0;
+        Millis at = 0;
+        Point where;
+    } last_press;
     std::vector<HWND> desktop_children;  // desktop-level windows, topmost first
     std::vector<HWND> object_children;   // windows that are never shown
 };

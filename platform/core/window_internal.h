@@ -33,6 +33,11 @@ void invalidate_all(Window& w);
 
 void forget_focus_of(HWND hwnd);
 
+// Two presses of a button this close in time (ms) and place (pels) make a
+// double-click.
+constexpr Millis double_click_ms = 500;
+constexpr int double_click_distance = 4;
+
 // The z-ordered list a window with this parent lives in, topmost first.
 std::vector<HWND>* sibling_list(HWND parent);
 

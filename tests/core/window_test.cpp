@@ -234,6 +234,50 @@ TEST_F(CoreTest, InputGoesToTheWindowUnderThePointerAndToTheFocus) {
     EXPECT_EQ(got.size(), 2u);
 }
 
+// Each case: a first click at (20, 20), then the second press after the
+// pause, at the place, with the button given.
+TEST_F(CoreTest, ASecondPressSoonAndCloseByIsADoubleClick) {
+    HWND w = top(100, 100, 200, 100);
+    child(w, 1, 100, 10, 50, 20);  // "another window"
+    session.run_until_idle();
+    std::vector<ULONG> got;
+    hook = [&](HWND, ULONG msg, MPARAM, MPARAM, bool& handled) -> MRESULT {
+        if (msg == WM_BUTTON1DOWN || msg == WM_BUTTON1DBLCLK || msg == WM_BUTTON2DOWN ||
+            msg == WM_BUTTON2DBLCLK) {
+            got.push_back(msg);
+            handled = msg != WM_BUTTON2DBLCLK;  // left to the default: a press
+        }
+        return nullptr;
+    };
+    struct Case {
+        const char* what;
+        platform::Millis pause;
+        int x, y, button;
+        std::vector<ULONG> second;
+    } cases[] = {
+        {"at once, in place", 0, 20, 20, 1, {WM_BUTTON1DBLCLK}},
+        {"within the time, a few pels off", 450, 23, 17, 1, {WM_BUTTON1DBLCLK}},
+        {"too late", 600, 20, 20, 1, {WM_BUTTON1DOWN}},
+        {"too far", 0, 30, 20, 1, {WM_BUTTON1DOWN}},
+        {"on another window", 0, 110, 20, 1, {WM_BUTTON1DOWN}},
+        {"another button", 0, 20, 20, 2, {WM_BUTTON2DOWN}},
+    };
+    for (const Case& c : cases) {
+        session.advance(1000);
+        session.click(w, 20, 20);
+        session.advance(c.pause);
+        got.clear();
+        session.click(w, c.x, c.y, c.button);
+        EXPECT_EQ(got, c.second) << c.what;
+    }
+    // A third press starts over; a window that ignores double-clicks gets
+    // the second press as a press.
+    session.advance(1000);
+    got.clear();
+    for (int i = 0; i < 3; ++i) session.click(w, 20, 20, 2);
+    EXPECT_EQ(got, (std::vector<ULONG>{WM_BUTTON2DOWN, WM_BUTTON2DBLCLK, WM_BUTTON2DOWN, WM_BUTTON2DOWN}));
+}
+
 TEST_F(CoreTest, RecursionGuardStopsRunawaySends) {
     HWND w = top();
     int depth = 0;
