@@ -68,9 +68,13 @@ bool find_file(const FaceRequest& r, Match& out) {
 // Mono bitmaps pack eight pels a byte, most significant first.
 Glyph glyph_from_slot(FT_GlyphSlot slot) {
     Glyph g;
-    // The unhinted advance, rounded: the same whatever the hinting
-    // interpreter does to the outline.
-    g.advance = static_cast<int>(std::lround(slot->linearHoriAdvance / 65536.0));
+    // The advance of the hinted outline the bitmap was drawn from. The
+    // unhinted one, rounded, can be a pel more or less than the hinter made
+    // the glyph ("m" at 12 pels is drawn 11 wide, not 12), which opened
+    // gaps inside words and made other letters touch. In monochrome every
+    // TrueType interpreter version hints fully, so this is the same with
+    // all of them.
+    g.advance = static_cast<int>((slot->advance.x + 32) >> 6);
     const FT_Bitmap& b = slot->bitmap;
     if (b.pixel_mode != FT_PIXEL_MODE_MONO) return g;
     for (unsigned r = 0; r < b.rows; ++r) {
