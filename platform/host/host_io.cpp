@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <mutex>
 
 namespace platform::host {
 namespace {
@@ -39,12 +40,69 @@ bool rename_no_replace(const std::string& from, const std::string& to) {
     return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
+struct read_fault {
+    std::atomic<bool> armed{false};
+    std::mutex mutex;
+    std::string path;
+    read_step step = read_step::open;
+    int error = 0;
+};
+
+read_fault& injected() {
+    static read_fault fault;
+    return fault;
+}
+
+int injected_error(const std::string& path, read_step step) {
+    read_fault& f = injected();
+    if (!f.armed.load(std::memory_order_acquire)) return 0;
+    std::lock_guard lock(f.mutex);
+    return f.path == path && f.step == step ? f.error : 0;
+}
+
+std::optional<std::string> write_temp(const std::string& path, std::string_view text, std::optional<mode_t> mode) {
+    static std::atomic<unsigned> counter{0};
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temp = path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter++);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd < 0 && errno != EEXIST) return std::nullopt;
+    }
+    if (fd < 0) return std::nullopt;
+
+    struct stat old;
+    if (!mode && ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) mode = old.st_mode & 07777;
+    bool ok = write_all(fd, text);
+    if (ok && mode) ok = ::fchmod(fd, *mode) == 0;
+    ok = ok && ::fsync(fd) == 0;
+    int saved = errno;
+    ok = (::close(fd) == 0) && ok;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        errno = saved;
+        return std::nullopt;
+    }
+    return temp;
+}
+
 }  // namespace
+
+void fail_reads_for_tests(const std::string& path, read_step step, int error) {
+    read_fault& f = injected();
+    std::lock_guard lock(f.mutex);
+    f.path = path;
+    f.step = step;
+    f.error = error;
+    f.armed.store(!path.empty(), std::memory_order_release);
+}
 
 file_text read_file(const std::string& path, size_t limit) {
     file_text out;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    int fault = injected_error(path, read_step::open);
+    int fd = fault ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
+        if (fault) errno = fault;
         out.error = errno;
         out.status = errno == ENOENT || errno == ENOTDIR ? read_status::missing : read_status::failed;
         return out;
@@ -59,8 +117,10 @@ file_text read_file(const std::string& path, size_t limit) {
     } else {
         char chunk[8192];
         out.status = read_status::ok;
+        fault = injected_error(path, read_step::read);
         for (;;) {
-            ssize_t n = ::read(fd, chunk, sizeof chunk);
+            ssize_t n = fault ? -1 : ::read(fd, chunk, sizeof chunk);
+            if (fault) errno = fault;
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) {
                 out.error = errno;
@@ -112,32 +172,26 @@ std::string write_target(const std::string& path) {
 }
 
 std::optional<std::string> write_temp_file(const std::string& path, std::string_view text) {
-    static std::atomic<unsigned> counter{0};
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        temp = path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter++);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-        if (fd < 0 && errno != EEXIST) return std::nullopt;
-    }
-    if (fd < 0) return std::nullopt;
+    return write_temp(path, text, std::nullopt);
+}
 
-    struct stat old;
-    bool ok = write_all(fd, text);
-    if (ok && ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ok = ::fchmod(fd, old.st_mode & 07777) == 0;
-    ok = ok && ::fsync(fd) == 0;
-    int saved = errno;
-    ok = (::close(fd) == 0) && ok;
-    if (!ok) {
-        ::unlink(temp.c_str());
-        errno = saved;
-        return std::nullopt;
-    }
-    return temp;
+std::optional<std::string> write_temp_file(const std::string& path, std::string_view text, mode_t mode) {
+    return write_temp(path, text, mode);
 }
 
 bool replace_file(const std::string& temp, const std::string& path) {
     if (::rename(temp.c_str(), path.c_str()) != 0) {
+        int saved = errno;
+        ::unlink(temp.c_str());
+        errno = saved;
+        return false;
+    }
+    sync_directory(directory_of(path));
+    return true;
+}
+
+bool place_new_file(const std::string& temp, const std::string& path) {
+    if (!rename_no_replace(temp, path)) {
         int saved = errno;
         ::unlink(temp.c_str());
         errno = saved;

@@ -5,6 +5,8 @@
 // rules below hold everywhere.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -31,6 +33,12 @@ struct file_text {
 // /dev/zero is refused before anything is read.
 file_text read_file(const std::string& path, size_t limit);
 
+// Tests only: until cleared (an empty path), read_file of `path` fails as
+// if its open or its first read had set `error` (not EINTR), since errors
+// such as EIO or, for root, EACCES cannot be brought about on demand.
+enum class read_step { open, read };
+void fail_reads_for_tests(const std::string& path, read_step step = read_step::open, int error = 0);
+
 // Writes every byte, retrying after signals and short writes.
 bool write_all(int fd, const void* data, size_t size);
 inline bool write_all(int fd, std::string_view text) { return write_all(fd, text.data(), text.size()); }
@@ -43,9 +51,15 @@ std::string write_target(const std::string& path);
 // Writes `text` to a new file PATH.tmp.PID.N beside `path`, synced to disk,
 // with the mode of the file it will replace. Returns its name.
 std::optional<std::string> write_temp_file(const std::string& path, std::string_view text);
+// The same with the mode given, whatever the umask.
+std::optional<std::string> write_temp_file(const std::string& path, std::string_view text, mode_t mode);
 
 // Renames `temp` over `path` and syncs the directory; removes `temp` on failure.
 bool replace_file(const std::string& temp, const std::string& path);
+
+// Renames `temp` to `path` only when nothing is there (else errno EEXIST),
+// and syncs the directory; removes `temp` on failure.
+bool place_new_file(const std::string& temp, const std::string& path);
 
 // Both steps: afterwards `path` (or its link's target) holds either its old
 // text or `text`, never a mix, whatever happens meanwhile.
