@@ -5,7 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "prf/atomic_file.h"
+#include "host/host_io.h"
 #include "prf_fixture.h"
 
 namespace {
@@ -71,7 +71,7 @@ TEST_F(ProfileDir, CrashBeforeRenameLeavesTheOldFile) {
     ASSERT_TRUE(PrfWriteProfileString(h, "Orvane", "MINIMIZED", "1"));
     std::string before = slurp(path);
 
-    auto stray = platform::prf::write_temp_file(path, "[Orvane]\nMINIMIZED=\"0\"\nHALF");
+    auto stray = platform::host::write_temp_file(path, "[Orvane]\nMINIMIZED=\"0\"\nHALF");
     ASSERT_TRUE(stray);
     EXPECT_EQ(slurp(path), before);
     EXPECT_EQ(read_key(h, "Orvane", "MINIMIZED"), "1");
