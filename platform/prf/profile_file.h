@@ -1,7 +1,9 @@
 // A profile file on disk. Reads take no lock: writes replace the file by a
 // rename, so a reader sees the old file or the new one, whole. Every write
 // re-reads the file under PATH.lock and changes only what it was asked to,
-// so keys written by other handles and other processes survive it.
+// so keys written by other handles and other processes survive it. A
+// symbolic link at PATH is written through: its target is the file read,
+// locked, replaced and kept aside.
 #pragma once
 
 #include <functional>
@@ -13,8 +15,9 @@ namespace platform::prf {
 
 enum class load_status {
     ok,
-    missing,  // no file yet: nothing to keep
-    bad,      // unreadable, not a regular file, too big, or not our format
+    missing,     // no file yet: nothing to keep
+    bad,         // not our format, not a regular file, or too big: damaged
+    unreadable,  // could not be read (permission, I/O error, no descriptors)
 };
 
 struct loaded {
@@ -30,7 +33,8 @@ loaded load_profile_file(const std::string& path);
 // Applies `change` to the current contents and stores the result. `change`
 // returns false when it changed nothing; the file is then left as it is, and
 // no file is created. A bad file is kept aside (PATH.bad, PATH.bad.1, ...)
-// before the new one replaces it; when it cannot be, the write fails.
+// before the new one replaces it; when it cannot be, the write fails. An
+// unreadable file fails every write and stays where it is: it may be good.
 bool update_profile_file(const std::string& path, const std::function<bool(profile_data&)>& change);
 
 }  // namespace platform::prf

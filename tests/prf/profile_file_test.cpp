@@ -1,6 +1,10 @@
 // What happens on disk: concurrent writers, crashes, bad files, directories
 // that cannot be written.
+#include <cerrno>
+#include <cstring>
+#include <csignal>
 #include <set>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -154,4 +158,90 @@ TEST_F(ProfileDir, ReadOnlyDirectoryStillReads) {
     EXPECT_EQ(read_key(h, "Orvane", "MINIMIZED"), "1");
     EXPECT_FALSE(PrfWriteProfileString(h, "Orvane", "MINIMIZED", "0"));
     EXPECT_EQ(slurp(path), "[Orvane]\nMINIMIZED=\"1\"\n");
+}
+
+// A profile that could not be read is not known to be damaged: moving it
+// aside and writing a fresh one would throw the user's settings away.
+TEST_F(ProfileDir, ReadErrorMakesTheWriteFailAndKeepsTheFile) {
+    using platform::host::read_step;
+    struct Case {
+        read_step step;
+        int error;
+    } cases[] = {{read_step::open, EACCES}, {read_step::open, EMFILE}, {read_step::read, EIO}};
+    spill(path, "[Orvane]\nMINIMIZED=\"1\"\n");
+    HINI h = open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::strerror(c.error));
+        platform::host::fail_reads_for_tests(path, c.step, c.error);
+        EXPECT_EQ(read_key(h, "Orvane", "MINIMIZED"), "<missing>");
+        EXPECT_FALSE(PrfWriteProfileString(h, "Orvane", "WINDOWSIZE", "x"));
+        EXPECT_FALSE(PrfWriteProfileString(h, "Orvane", "MINIMIZED", nullptr));
+        platform::host::fail_reads_for_tests("");
+        EXPECT_EQ(slurp(path), "[Orvane]\nMINIMIZED=\"1\"\n");
+        EXPECT_EQ(names_in(dir), (std::set<std::string>{"ORVMON.INI", "ORVMON.INI.lock"}));
+    }
+    ASSERT_TRUE(PrfWriteProfileString(h, "Orvane", "WINDOWSIZE", "x"));
+    EXPECT_EQ(read_key(h, "Orvane", "MINIMIZED"), "1");
+}
+
+// Settings kept elsewhere and linked in (a dotfiles folder): the link stays,
+// its target is what changes, and a damaged target is kept aside beside it.
+TEST_F(ProfileDir, WritesGoThroughASymbolicLink) {
+    std::filesystem::create_directories(dir + "/kept");
+    spill(dir + "/kept/orvmon.ini", "[Orvane]\nMINIMIZED=\"1\"\n");
+    ASSERT_EQ(::symlink("kept/orvmon.ini", (dir + "/middle").c_str()), 0);
+    ASSERT_EQ(::symlink("middle", path.c_str()), 0);
+    HINI h = open();
+    ASSERT_TRUE(PrfWriteProfileString(h, "Orvane", "WINDOWSIZE", "x"));
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(slurp(dir + "/kept/orvmon.ini"), "[Orvane]\nMINIMIZED=\"1\"\nWINDOWSIZE=\"x\"\n");
+
+    spill(dir + "/kept/orvmon.ini", "not a profile");
+    ASSERT_TRUE(PrfWriteProfileString(h, "Orvane", "MINIMIZED", "0"));
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(slurp(dir + "/kept/orvmon.ini.bad"), "not a profile");
+    EXPECT_EQ(read_key(h, "Orvane", "MINIMIZED"), "0");
+    EXPECT_EQ(names_in(dir), (std::set<std::string>{"ORVMON.INI", "middle", "kept"}));
+}
+
+// A link whose target is not there yet: the target is made where the link
+// says, or, when that cannot be, the write fails and the link stays.
+TEST_F(ProfileDir, DanglingLinkGetsItsTargetOrFails) {
+    struct Case {
+        const char* target;
+        bool written;
+    } cases[] = {{"new.ini", true}, {"no/such/dir/new.ini", false}, {"ORVMON.INI", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        std::filesystem::remove(path);
+        std::filesystem::remove(dir + "/new.ini");
+        ASSERT_EQ(::symlink(c.target, path.c_str()), 0);
+        HINI h = open();
+        EXPECT_EQ(PrfWriteProfileString(h, "Orvane", "MINIMIZED", "1"), c.written);
+        EXPECT_TRUE(std::filesystem::is_symlink(path));
+        EXPECT_EQ(read_key(h, "Orvane", "MINIMIZED"), c.written ? "1" : "<missing>");
+        if (c.written) {
+            EXPECT_EQ(slurp(dir + "/new.ini"), "[Orvane]\nMINIMIZED=\"1\"\n");
+        }
+    }
+}
+
+// A damaged file goes aside only once its replacement is written: a write
+// that fails (here a file size limit) leaves it in place for the next try.
+TEST_F(ProfileDir, DamagedFileStaysWhenItsReplacementCannotBeWritten) {
+    spill(path, "not a profile");
+    HINI h = open();
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit small{64, 64};
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        ::_exit(PrfWriteProfileString(h, "Orvane", "LONG", std::string(100, 'x').c_str()) ? 1 : 0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the write must fail";
+    EXPECT_EQ(slurp(path), "not a profile");
+    EXPECT_FALSE(exists(path + ".bad"));
 }
