@@ -13,6 +13,15 @@ std::string TakeField(PCSZ& p) {
     return field;
 }
 
+// The path is the user's text: a ';' or '=' in it must not end the value or
+// start a key of its own.
+void AppendSetupValue(std::string& setup, PCSZ text) {
+    for (; *text; ++text) {
+        if (*text == ';' || *text == '=' || *text == '^') setup += '^';
+        setup += *text;
+    }
+}
+
 }  // namespace
 
 ProgramObjectLine SplitProgramObjectLine(PCSZ text, PCSZ installPath) {
@@ -22,7 +31,7 @@ ProgramObjectLine SplitProgramObjectLine(PCSZ text, PCSZ installPath) {
     line.location = TakeField(text);
     for (; *text; ++text) {
         if (*text == '$')
-            line.setup += installPath;
+            AppendSetupValue(line.setup, installPath);
         else
             line.setup += *text;
     }

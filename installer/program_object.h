@@ -9,7 +9,7 @@ struct ProgramObjectLine {
     std::string objectClass;
     std::string title;
     std::string location;
-    std::string setup;  // every $ replaced by the installation path
+    std::string setup;  // every $ replaced by the installation path, ^-escaped
 };
 
 // The first three fields end at a '+' (consumed) or the end of the line, so

@@ -9,8 +9,9 @@
 #define CO_REPLACEIFEXISTS 1
 #define CO_UPDATEIFEXISTS 2  // taken as CO_REPLACEIFEXISTS: an entry is rewritten whole
 
-// Only the class "WPProgram" is known. Setup string keys (KEY=value;...,
-// "^" before a character takes it literally): EXENAME (required; a DOS or
+// Only the class "WPProgram" is known. Setup string keys (KEY=value;...;
+// "^" before a character takes it literally: "^;" is a ';' in a value, "^="
+// an '=' in a key, "^^" a '^'): EXENAME (required; a DOS or
 // host path), PARAMETERS (split at blanks, "..." keeps blanks together),
 // STARTUPDIR, ICONFILE, OBJECTID ("<NAME>": letters, digits, '_', '-' and
 // '.' only, naming the entry's file; without one the title does). Returns

@@ -4,22 +4,26 @@ namespace platform::wp {
 
 std::map<std::string, std::string> parse_setup_string(std::string_view setup) {
     std::map<std::string, std::string> keys;
-    std::string part;
+    std::string key, value;
+    bool in_value = false;  // past the part's first unescaped '='
     auto take = [&] {
-        size_t eq = part.find('=');
-        if (eq != std::string::npos && eq > 0) {
-            std::string key = part.substr(0, eq);
+        if (in_value && !key.empty()) {
             for (char& c : key)
                 if (c >= 'a' && c <= 'z') c = char(c - 32);
-            keys[key] = part.substr(eq + 1);
+            keys[key] = value;
         }
-        part.clear();
+        key.clear();
+        value.clear();
+        in_value = false;
     };
     for (size_t i = 0; i < setup.size(); ++i) {
+        std::string& part = in_value ? value : key;
         if (setup[i] == '^' && i + 1 < setup.size())
             part += setup[++i];
         else if (setup[i] == ';')
             take();
+        else if (setup[i] == '=' && !in_value)
+            in_value = true;
         else
             part += setup[i];
     }

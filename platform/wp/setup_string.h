@@ -1,5 +1,6 @@
 // Setup strings of desktop objects: "KEY=value;KEY=value;", keys in any
-// case, "^" before a character to take it literally (a ';' in a value).
+// case, "^" before a character to take it literally (a ';' in a value, an
+// '=' in a key, a '^' itself).
 #pragma once
 
 #include <map>
@@ -9,8 +10,9 @@
 
 namespace platform::wp {
 
-// Keys upper-cased; a later key replaces an earlier one; a part without '='
-// or with an empty key is skipped.
+// Keys upper-cased; a key ends at its part's first unescaped '='; a later
+// key replaces an earlier one; a part without '=' or with an empty key is
+// skipped.
 std::map<std::string, std::string> parse_setup_string(std::string_view setup);
 
 // PARAMETERS as arguments: split at blanks and tabs, a "..." part kept

@@ -16,6 +16,7 @@ TEST(ProgramObjectLine, FieldsEndAtPlusAndEveryDollarIsTheInstallationPath) {
     struct Case {
         const char* text;
         ProgramObjectLine line;
+        const char* installPath = "C:\\ORVMON";
     } cases[] = {
         {"", {"", "", "", ""}},
         {"WPProgram+Orvane", {"WPProgram", "Orvane", "", ""}},
@@ -24,9 +25,11 @@ TEST(ProgramObjectLine, FieldsEndAtPlusAndEveryDollarIsTheInstallationPath) {
         {"WPProgram+Orv+ane+<WP_DESKTOP>+X", {"WPProgram", "Orv", "ane", "<WP_DESKTOP>+X"}},
         {"$C+$T+$L+$", {"$C", "$T", "$L", "C:\\ORVMON"}},
         {"+ Title +", {"", " Title ", "", ""}},
+        // The path is escaped where the setup string would split it.
+        {"C+T+L+EXENAME=$\\ORVMON.EXE", {"C", "T", "L", "EXENAME=C:\\A^;EXENAME^=X^^\\ORVMON.EXE"}, "C:\\A;EXENAME=X^"},
     };
     for (const Case& c : cases) {
-        ProgramObjectLine got = SplitProgramObjectLine(c.text, "C:\\ORVMON");
+        ProgramObjectLine got = SplitProgramObjectLine(c.text, c.installPath);
         EXPECT_EQ(got.objectClass, c.line.objectClass) << c.text;
         EXPECT_EQ(got.title, c.line.title) << c.text;
         EXPECT_EQ(got.location, c.line.location) << c.text;
@@ -35,6 +38,18 @@ TEST(ProgramObjectLine, FieldsEndAtPlusAndEveryDollarIsTheInstallationPath) {
 }
 
 using namespace platform::wp;
+
+TEST(ProgramObjectLine, AnInstallationPathAddsNoKey) {
+    const char* paths[] = {"C:\\A;EXENAME=X", "C:\\A^", "C:\\A^;B", "C:\\=", "C:\\A;;OBJECTID=<../x>;", ";"};
+    for (const char* path : paths) {
+        std::string setup =
+            SplitProgramObjectLine("WPProgram+T+L+EXENAME=$\\ORVMON.EXE;STARTUPDIR=$;", path).setup;
+        EXPECT_EQ(parse_setup_string(setup), (std::map<std::string, std::string>{
+                                                 {"EXENAME", path + std::string("\\ORVMON.EXE")},
+                                                 {"STARTUPDIR", path}}))
+            << path;
+    }
+}
 
 TEST(DesktopEntry, ExecArgumentsAreQuotedByTheDesktopEntryRules) {
     struct Case {
@@ -77,6 +92,8 @@ TEST(SetupString, KeysAndValues) {
     auto keys = parse_setup_string("exename=C:\\ORVMON\\ORVMON.EXE;PARAMETERS=a^;b;junk;=x;OBJECTID=<A>;OBJECTID=<B>");
     EXPECT_EQ(keys, (std::map<std::string, std::string>{
                         {"EXENAME", "C:\\ORVMON\\ORVMON.EXE"}, {"PARAMETERS", "a;b"}, {"OBJECTID", "<B>"}}));
+    EXPECT_EQ(parse_setup_string("A^=B=c=d^^;^=x;^=y=;E=^"),
+              (std::map<std::string, std::string>{{"A=B", "c=d^"}, {"=Y", ""}, {"E", "^"}}));
     EXPECT_EQ(split_parameters("  -v \"my file\"\t50% \"\""), (std::vector<std::string>{"-v", "my file", "50%", ""}));
 }
 
