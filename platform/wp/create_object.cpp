@@ -1,10 +1,6 @@
 // WinCreateObject: a program object written as a Desktop Entry. The entry is
 // written to a temporary file beside its place and renamed into it, so a
 // menu or desktop never shows half an entry.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <filesystem>
 #include <string>
@@ -12,6 +8,7 @@
 #include "core/handles.h"
 #include "dos/dos_path.h"
 #include "core/cp437.h"
+#include "host/host_io.h"
 #include "pmwp.h"
 #include "wp/desktop_entry.h"
 #include "wp/entry_folders.h"
@@ -41,34 +38,28 @@ std::optional<ProgramEntry> entry_from(PCSZ title, const std::map<std::string, s
     entry.exec.push_back(*program);
     if (auto p = keys.find("PARAMETERS"); p != keys.end())
         for (std::string& arg : split_parameters(p->second)) entry.exec.push_back(std::move(arg));
-    // A directory or icon that cannot be placed is left out, as the shell
-    // would start the program without them.
-    if (auto d = keys.find("STARTUPDIR"); d != keys.end() && !d->second.empty())
-        entry.path = absolute_host_path(d->second).value_or("");
-    if (auto i = keys.find("ICONFILE"); i != keys.end() && !i->second.empty())
-        entry.icon = absolute_host_path(i->second).value_or("");
+    // A directory or icon that cannot be placed, or named in an entry, is
+    // left out, as the shell would start the program without them.
+    auto optional_path = [&](const char* key) -> std::string {
+        auto k = keys.find(key);
+        if (k == keys.end() || k->second.empty()) return "";
+        std::optional<std::string> p = absolute_host_path(k->second);
+        return p && writable_value(*p) ? *p : "";
+    };
+    entry.path = optional_path("STARTUPDIR");
+    entry.icon = optional_path("ICONFILE");
     return entry;
 }
 
 bool write_entry(const std::string& folder, const std::string& file, const std::string& text, bool launcher,
                  bool replace) {
     std::string final_path = folder + "/" + file;
-    std::string temp = final_path + ".XXXXXX";
-    int fd = mkstemp(temp.data());
-    if (fd < 0) return false;
     // Files on the desktop start programs only when they may be executed.
-    bool ok = fchmod(fd, launcher ? 0755 : 0644) == 0;
-    for (size_t done = 0; ok && done < text.size();) {
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
-        ok = n > 0;
-        if (ok) done += size_t(n);
-    }
-    ok = fsync(fd) == 0 && ok;
-    ok = close(fd) == 0 && ok;
-    // link() refuses an existing name, which CO_FAILIFEXISTS asks for.
-    ok = ok && (replace ? rename(temp.c_str(), final_path.c_str()) == 0 : link(temp.c_str(), final_path.c_str()) == 0);
-    if (!ok || !replace) unlink(temp.c_str());
-    return ok;
+    std::optional<std::string> temp = host::write_temp_file(final_path, text, launcher ? 0755 : 0644);
+    if (!temp) return false;
+    // A link at the entry's name is replaced, not followed: entries stay in
+    // their folder.
+    return replace ? host::replace_file(*temp, final_path) : host::place_new_file(*temp, final_path);
 }
 
 std::atomic<uint32_t> objects_made{0};
@@ -91,7 +82,8 @@ HOBJECT WinCreateObject(PCSZ pszClassName, PCSZ pszTitle, PCSZ pszSetupString, P
     bool on_desktop = pszLocation && std::string_view(pszLocation) == "<WP_DESKTOP>";
     std::optional<std::string> folder = on_desktop ? desktop_folder() : applications_folder();
     if (!folder) return 0;
-    if (!write_entry(*folder, *file, format_desktop_entry(*entry), on_desktop, ulFlags != CO_FAILIFEXISTS)) return 0;
+    std::optional<std::string> text = format_desktop_entry(*entry);
+    if (!text || !write_entry(*folder, *file, *text, on_desktop, ulFlags != CO_FAILIFEXISTS)) return 0;
     uint32_t n = (objects_made.fetch_add(1) % 0xFFFF) + 1;
     return (static_cast<uint32_t>(HandleKind::object) << 28) | n;
 }

@@ -1,5 +1,7 @@
 #include "wp/desktop_entry.h"
 
+#include "core/cp437.h"
+
 namespace platform::wp {
 
 namespace {
@@ -15,6 +17,14 @@ bool name_character(char c) {
 std::string file_for(std::string_view stem) { return "orvane-" + std::string(stem) + ".desktop"; }
 
 }  // namespace
+
+bool writable_value(std::string_view text) {
+    // A sentinel no UTF-8 sequence decodes to.
+    constexpr char32_t malformed = 0x110000;
+    for (char32_t c : utf8_code_points(text, malformed))
+        if (c == malformed || ((c < 0x20 || c == 0x7F) && c != '\t' && c != '\n' && c != '\r')) return false;
+    return true;
+}
 
 std::string quote_exec_argument(std::string_view arg) {
     bool quote = arg.empty() || arg.find_first_of(reserved) != std::string_view::npos;
@@ -34,6 +44,10 @@ std::string quote_exec_argument(std::string_view arg) {
 
 std::string escape_value(std::string_view text) {
     std::string out;
+    if (!text.empty() && text.front() == ' ') {
+        out += "\\s";
+        text.remove_prefix(1);
+    }
     for (char c : text) {
         switch (c) {
         case '\\': out += "\\\\"; break;
@@ -46,9 +60,11 @@ std::string escape_value(std::string_view text) {
     return out;
 }
 
-std::string format_desktop_entry(const ProgramEntry& entry) {
+std::optional<std::string> format_desktop_entry(const ProgramEntry& entry) {
+    if (!writable_value(entry.name) || !writable_value(entry.path) || !writable_value(entry.icon)) return std::nullopt;
     std::string exec;
     for (const std::string& arg : entry.exec) {
+        if (!writable_value(arg)) return std::nullopt;
         if (!exec.empty()) exec += ' ';
         exec += quote_exec_argument(arg);
     }

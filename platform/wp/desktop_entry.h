@@ -9,6 +9,10 @@
 
 namespace platform::wp {
 
+// Every value must be UTF-8 text. The name is converted from code page 437
+// by the caller; paths and arguments are host bytes and are written as they
+// are, since converting them would name another file, so one that is not
+// UTF-8 cannot be written at all.
 struct ProgramEntry {
     std::string name;                // UTF-8
     std::vector<std::string> exec;   // program, then its arguments
@@ -16,14 +20,20 @@ struct ProgramEntry {
     std::string icon;                // or empty
 };
 
+// Whether the format can hold `text` in a value: UTF-8, and no control
+// character but tab, newline and CR, which have escapes.
+bool writable_value(std::string_view text);
+
 // One argument of Exec, quoted when it holds a reserved character, with
 // '%' doubled; the value-level escapes come on top (escape_value).
 std::string quote_exec_argument(std::string_view arg);
 
-// A string value: backslash, newline, tab and CR as escapes.
+// A string value: backslash, newline, tab and CR as escapes, and a leading
+// blank as \s, since readers drop blanks after the '='.
 std::string escape_value(std::string_view text);
 
-std::string format_desktop_entry(const ProgramEntry& entry);
+// Nothing when a value is not writable_value.
+std::optional<std::string> format_desktop_entry(const ProgramEntry& entry);
 
 // "<ORVMON>" gives "orvane-ORVMON.desktop"; nothing for an id that is not in
 // angle brackets, is empty, or holds anything but letters, digits, '_', '-'

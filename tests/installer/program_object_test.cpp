@@ -68,12 +68,40 @@ TEST(DesktopEntry, ExecArgumentsAreQuotedByTheDesktopEntryRules) {
         {"~/x", "\"~/x\""},
     };
     for (const Case& c : cases) EXPECT_EQ(quote_exec_argument(c.arg), c.quoted) << c.arg;
-    // The value's own escapes come on top: a backslash in a quoted argument
-    // is four in the file.
-    ProgramEntry e{"Tab\there", {"/bin/prog", "a\\b"}, "", ""};
-    std::string text = format_desktop_entry(e);
-    EXPECT_NE(text.find("\nName=Tab\\there\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("\nExec=/bin/prog \"a\\\\\\\\b\"\n"), std::string::npos) << text;
+}
+
+// Paths are host bytes, written as they are; what a reader could not take as
+// UTF-8 text with the format's escapes makes no entry at all.
+TEST(DesktopEntry, EveryValueIsUtf8TextOrNoEntryIsWritten) {
+    struct Case {
+        ProgramEntry entry;
+        const char* line;  // nothing: no entry
+    } cases[] = {
+        {{"Tab\there", {"/bin/prog"}, "", ""}, "\nName=Tab\\there\n"},
+        {{" Orvane", {"/bin/prog"}, "", ""}, "\nName=\\sOrvane\n"},
+        // The value's own escapes come on top: a backslash in a quoted
+        // argument is four in the file.
+        {{"Orvane", {"/bin/prog", "a\\b"}, "", ""}, "\nExec=/bin/prog \"a\\\\\\\\b\"\n"},
+        {{"Orvane", {"/opt/caf\xc3\xa9/orvmon"}, "/opt/caf\xc3\xa9", "/opt/\xe2\x98\xba.png"},
+         "\nExec=/opt/caf\xc3\xa9/orvmon\nPath=/opt/caf\xc3\xa9\nIcon=/opt/\xe2\x98\xba.png\n"},
+        {{"Orvane", {"/bin/prog"}, "/a\nb\tc\rd", ""}, "\nPath=/a\\nb\\tc\\rd\n"},
+        {{"Caf\x82", {"/bin/prog"}, "", ""}, nullptr},
+        {{"Orvane", {"/opt/caf\x82/orvmon"}, "", ""}, nullptr},
+        {{"Orvane", {"/bin/prog", "\x1b[2J"}, "", ""}, nullptr},
+        {{"Orvane", {"/bin/prog"}, "/a\x01", ""}, nullptr},
+        {{"Orvane", {"/bin/prog"}, "", "/i\x7f.png"}, nullptr},
+        {{"Orvane", {"/bin/prog"}, "", "/i\xed\xa0\x80.png"}, nullptr},  // a surrogate
+        {{"Orvane", {"/bin/prog"}, "", "/i\xc0\xaf.png"}, nullptr},      // an overlong '/'
+    };
+    for (const Case& c : cases) {
+        std::optional<std::string> text = format_desktop_entry(c.entry);
+        if (!c.line) {
+            EXPECT_FALSE(text) << *text;
+            continue;
+        }
+        ASSERT_TRUE(text) << c.line;
+        EXPECT_NE(text->find(c.line), std::string::npos) << *text;
+    }
 }
 
 TEST(DesktopEntry, OnlyPlainObjectIdsNameAFile) {
@@ -130,12 +158,20 @@ TEST_F(CreateObjectTest, AProgramObjectIsAnApplicationEntryInTheMenu) {
     struct stat st {};
     stat((menu / "orvane-ORVMON.desktop").c_str(), &st);
     EXPECT_EQ(st.st_mode & 0777, 0644u);
+
+    // A directory or icon no entry can name is left out.
+    ASSERT_NE(WinCreateObject("WPProgram", "Orvane", "EXENAME=/opt/orvmon;STARTUPDIR=/opt/caf\x82;ICONFILE=/opt/\x01.png",
+                              "", CO_REPLACEIFEXISTS),
+              0u);
+    EXPECT_EQ(ReadFile(menu / "orvane-Orvane.desktop"),
+              "[Desktop Entry]\nType=Application\nVersion=1.5\nName=Orvane\nExec=/opt/orvmon\nTerminal=false\n");
 }
 
 TEST_F(CreateObjectTest, ReplaceOverwritesTheEntryAndFailIfExistsKeepsIt) {
     const char* setup1 = "EXENAME=/opt/one;OBJECTID=<ORVMON>";
     const char* setup2 = "EXENAME=/opt/two;OBJECTID=<ORVMON>";
-    ASSERT_NE(WinCreateObject("WPProgram", "Orvane", setup1, "", CO_REPLACEIFEXISTS), 0u);
+    ASSERT_NE(WinCreateObject("WPProgram", "Orvane", setup1, "", CO_FAILIFEXISTS), 0u);
+    EXPECT_NE(ReadFile(menu / "orvane-ORVMON.desktop").find("Exec=/opt/one\n"), std::string::npos);
     EXPECT_NE(WinCreateObject("WPProgram", "Orvane", setup2, "", CO_REPLACEIFEXISTS), 0u);
     EXPECT_NE(ReadFile(menu / "orvane-ORVMON.desktop").find("Exec=/opt/two\n"), std::string::npos);
     EXPECT_EQ(WinCreateObject("WPProgram", "Orvane", setup1, "", CO_FAILIFEXISTS), 0u);
@@ -158,6 +194,8 @@ TEST_F(CreateObjectTest, WhatCannotBeMadeReturnsZeroAndWritesNothing) {
         {"an id with a slash", "WPProgram", "Orvane", "EXENAME=/opt/orvmon;OBJECTID=</tmp/x>", ""},
         {"a program on no drive", "WPProgram", "Orvane", "EXENAME=Q:\\ORVMON.EXE", ""},
         {"no desktop folder", "WPProgram", "Orvane", "EXENAME=/opt/orvmon", "<WP_DESKTOP>"},
+        {"a program named in no UTF-8", "WPProgram", "Orvane", "EXENAME=/opt/caf\x82/orvmon", ""},
+        {"a control byte in an argument", "WPProgram", "Orvane", "EXENAME=/opt/orvmon;PARAMETERS=\x1b[2J", ""},
         {"nothing at all", "", "", "", ""},
     };
     for (const Case& c : cases) {
