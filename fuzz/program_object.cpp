@@ -1,13 +1,18 @@
-// Program object lines come from INSTALL.INS, their setup strings with them.
-// Each input is the text after the "@": split into the object's fields, then
-// made into a Desktop Entry in a temporary home. Whatever the text, an entry
-// may only land in the menu or desktop folder, and its Exec arguments must
-// read back, by the Desktop Entry rules, as the ones given.
+// Program object lines come from INSTALL.INS, their setup strings with them,
+// and the installation path from the user. Each input is the text after the
+// "@", then a NUL and the installation path: split into the object's fields,
+// then made into a Desktop Entry in a temporary home. Whatever the text, the
+// path adds no key to a setup string, an entry may only land in the menu or
+// desktop folder, its file is UTF-8 text with no control byte but its line
+// ends, and its Exec arguments read back, by the Desktop Entry rules, as the
+// ones given.
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -41,6 +46,10 @@ struct Home {
             fs::path dir = e.path().parent_path();
             if (dir != root / "home/Desktop" && dir != root / "home/.local/share/applications") __builtin_trap();
             if (e.path().extension() != ".desktop") __builtin_trap();
+            std::ifstream in(e.path(), std::ios::binary);
+            std::stringstream text;
+            text << in.rdbuf();
+            if (!writable_value(text.str()) || text.str().find_first_of("\t\r") != std::string::npos) __builtin_trap();
             fs::remove(e.path(), ec);
         }
     }
@@ -88,9 +97,16 @@ std::vector<std::string> ReadExec(const std::string& value) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Home home;
-    std::string text(reinterpret_cast<const char*>(data), size);
-    text = text.substr(0, text.find('\0'));
-    ProgramObjectLine line = SplitProgramObjectLine(text.c_str(), "C:\\ORVMON");
+    std::string input(reinterpret_cast<const char*>(data), size);
+    size_t nul = input.find('\0');
+    std::string text = input.substr(0, nul);
+    std::string path = nul == std::string::npos ? "C:\\ORVMON" : input.substr(nul + 1);
+    path = path.substr(0, path.find('\0'));
+
+    std::string probe = SplitProgramObjectLine("C+T+L+KEY=$;", path.c_str()).setup;
+    if (parse_setup_string(probe) != std::map<std::string, std::string>{{"KEY", path}}) __builtin_trap();
+
+    ProgramObjectLine line = SplitProgramObjectLine(text.c_str(), path.c_str());
 
     std::map<std::string, std::string> keys = parse_setup_string(line.setup);
     if (auto id = keys.find("OBJECTID"); id != keys.end())
