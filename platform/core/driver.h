@@ -105,6 +105,13 @@ public:
 
     virtual void set_text_input(bool on) {}
 
+    // The desktop's clipboard, and the primary selection (what X pastes on
+    // a middle click) where the host has one. Text is the host's own,
+    // UTF-8; without a host clipboard nothing is kept and nothing comes back.
+    virtual void set_clipboard_text(std::string_view utf8) {}
+    virtual std::string clipboard_text() { return {}; }
+    virtual void set_primary_selection(std::string_view utf8) {}
+
     // Both return once the sound is over.
     virtual void beep(unsigned hz, unsigned ms) {}
     virtual void alarm(AlarmKind) {}

@@ -95,6 +95,26 @@ void HeadlessDriver::inject(const HostEvent& e) {
     wake();
 }
 
+void HeadlessDriver::set_clipboard_text(std::string_view utf8) {
+    std::lock_guard lock(mutex_);
+    clipboard_ = utf8;
+}
+
+std::string HeadlessDriver::clipboard_text() {
+    std::lock_guard lock(mutex_);
+    return clipboard_;
+}
+
+void HeadlessDriver::set_primary_selection(std::string_view utf8) {
+    std::lock_guard lock(mutex_);
+    primary_ = utf8;
+}
+
+std::string HeadlessDriver::primary_selection() const {
+    std::lock_guard lock(mutex_);
+    return primary_;
+}
+
 // A sound takes its time, so a test sees the clock move as a user would
 // hear it.
 void HeadlessDriver::beep(unsigned hz, unsigned ms) {

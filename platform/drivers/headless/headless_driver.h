@@ -52,6 +52,12 @@ public:
     void wait(Clock& clock, Millis deadline) override;
     void wake() override;
 
+    // A clipboard of its own, which tests fill and read as another program
+    // on the desktop would.
+    void set_clipboard_text(std::string_view utf8) override;
+    std::string clipboard_text() override;
+    void set_primary_selection(std::string_view utf8) override;
+
     void beep(unsigned hz, unsigned ms) override;
     void alarm(AlarmKind kind) override;
     double scale() const override { return 1.0; }
@@ -60,6 +66,7 @@ public:
     void inject(const HostEvent& e);
     std::vector<RecordedSound> sounds() const;
     void clear_sounds();
+    std::string primary_selection() const;
     const SurfaceRecord* surface(SurfaceId id) const;
     // Desktop-level surfaces, topmost first.
     std::vector<SurfaceId> stacking() const;
@@ -74,6 +81,8 @@ private:
     std::vector<SurfaceId> stacking_;
     std::deque<HostEvent> events_;
     std::vector<RecordedSound> sounds_;
+    std::string clipboard_;
+    std::string primary_;
     WakeSignal signal_;
     Clock* waiting_clock_ = nullptr;
 };

@@ -81,6 +81,11 @@ public:
     void wake() override;
     void set_text_input(bool on) override;
 
+    // sdl_clipboard.cpp.
+    void set_clipboard_text(std::string_view utf8) override;
+    std::string clipboard_text() override;
+    void set_primary_selection(std::string_view utf8) override;
+
     void beep(unsigned hz, unsigned ms) override { sound_.beep(hz, ms); }
     void alarm(AlarmKind kind) override { sound_.alarm(kind); }
 
