@@ -88,7 +88,7 @@ SurfaceId HeadlessSession::surface_of(HWND hwnd, int& dx, int& dy) const {
     return top->top->surface_id;
 }
 
-void HeadlessSession::mouse_down(HWND hwnd, int x, int y, int button) {
+void HeadlessSession::mouse_down(HWND hwnd, int x, int y, int button, uint32_t mods) {
     int dx = 0, dy = 0;
     HostEvent e;
     e.type = HostEvent::mouse_button;
@@ -96,12 +96,13 @@ void HeadlessSession::mouse_down(HWND hwnd, int x, int y, int button) {
     e.x = x + dx;
     e.y = y + dy;
     e.button = button;
+    e.mods = mods;
     e.down = true;
     driver_->inject(e);
     run_until_idle();
 }
 
-void HeadlessSession::mouse_up(HWND hwnd, int x, int y, int button) {
+void HeadlessSession::mouse_up(HWND hwnd, int x, int y, int button, uint32_t mods) {
     int dx = 0, dy = 0;
     HostEvent e;
     e.type = HostEvent::mouse_button;
@@ -109,6 +110,7 @@ void HeadlessSession::mouse_up(HWND hwnd, int x, int y, int button) {
     e.x = x + dx;
     e.y = y + dy;
     e.button = button;
+    e.mods = mods;
     e.down = false;
     driver_->inject(e);
     run_until_idle();
@@ -125,9 +127,15 @@ void HeadlessSession::mouse_move(HWND hwnd, int x, int y) {
     run_until_idle();
 }
 
-void HeadlessSession::click(HWND hwnd, int x, int y, int button) {
-    mouse_down(hwnd, x, y, button);
-    mouse_up(hwnd, x, y, button);
+void HeadlessSession::click(HWND hwnd, int x, int y, int button, uint32_t mods) {
+    mouse_down(hwnd, x, y, button, mods);
+    mouse_up(hwnd, x, y, button, mods);
+}
+
+// The virtual clock stands still between the two clicks.
+void HeadlessSession::double_click(HWND hwnd, int x, int y) {
+    click(hwnd, x, y);
+    click(hwnd, x, y);
 }
 
 void HeadlessSession::key(HWND hwnd, uint32_t vk, uint8_t ch, uint32_t mods, bool down) {
@@ -146,6 +154,11 @@ void HeadlessSession::key(HWND hwnd, uint32_t vk, uint8_t ch, uint32_t mods, boo
 void HeadlessSession::press(HWND hwnd, uint32_t vk, uint32_t mods) {
     key(hwnd, vk, 0, mods, true);
     key(hwnd, vk, 0, mods, false);
+}
+
+void HeadlessSession::chord(HWND hwnd, uint8_t ch, uint32_t mods) {
+    key(hwnd, 0, ch, mods, true);
+    key(hwnd, 0, ch, mods, false);
 }
 
 void HeadlessSession::type(HWND hwnd, const std::string& text) {

@@ -49,12 +49,15 @@ public:
     bool run_until(Done done);
 
     // Input, at window coordinates of `hwnd`, through the driver.
-    void mouse_down(HWND hwnd, int x, int y, int button = 1);
-    void mouse_up(HWND hwnd, int x, int y, int button = 1);
+    void mouse_down(HWND hwnd, int x, int y, int button = 1, uint32_t mods = 0);
+    void mouse_up(HWND hwnd, int x, int y, int button = 1, uint32_t mods = 0);
     void mouse_move(HWND hwnd, int x, int y);
-    void click(HWND hwnd, int x, int y, int button = 1);
+    void click(HWND hwnd, int x, int y, int button = 1, uint32_t mods = 0);
+    void double_click(HWND hwnd, int x, int y);
     void key(HWND hwnd, uint32_t vk, uint8_t ch = 0, uint32_t mods = 0, bool down = true);
     void press(HWND hwnd, uint32_t vk, uint32_t mods = 0);  // down and up
+    // A character key with modifiers, down and up: Ctrl+C is chord(h, 'c', mod_ctrl).
+    void chord(HWND hwnd, uint8_t ch, uint32_t mods);
     void type(HWND hwnd, const std::string& text);
 
     // The window's pixels, cut from its desktop-level window's buffer.
