@@ -17,6 +17,14 @@ struct EntryState {
     bool clicked_in = false;  // the focus comes from a click, which places the caret
 };
 
+EditRules rules_of(HWND hwnd) {
+    ULONG style = window_style(hwnd);
+    EditRules r;
+    r.accept = [read_only = (style & ES_READONLY) != 0](int, char) { return !read_only; };
+    r.hidden = style & ES_UNREADABLE;
+    return r;
+}
+
 LineLayout layout_of(HWND hwnd) {
     ULONG style = window_style(hwnd);
     RECTL r = window_rect(hwnd);
@@ -51,9 +59,10 @@ MRESULT on_char(HWND hwnd, MPARAM mp1, MPARAM mp2) {
     EntryState& s = state_of<EntryState>(hwnd);
     Key k = key_of(mp1, mp2);
     bool read_only = window_style(hwnd) & ES_READONLY;
+    EditRules rules = rules_of(hwnd);
     LineEdit before = s.edit;
-    Edit e = edit_key(s.edit, k, [&](const LineEdit&, char) { return !read_only; });
-    if (read_only && e == Edit::changed) {
+    Edit e = edit_key(s.edit, k, rules);
+    if (read_only && (e == Edit::changed || e == Edit::clipped)) {
         s.edit = before;
         e = Edit::refused;
     }
@@ -63,33 +72,46 @@ MRESULT on_char(HWND hwnd, MPARAM mp1, MPARAM mp2) {
     case Edit::refused:
         if (!read_only) notify_owner(hwnd, EN_OVERFLOW);
         return MRFROMLONG(TRUE);
+    case Edit::clipped:
+        store_text(hwnd, s);
+        notify_owner(hwnd, EN_OVERFLOW);
+        break;
     case Edit::changed:
         store_text(hwnd, s);
-        [[fallthrough]];
+        break;
     case Edit::moved:
-        refresh(hwnd, s);
-        return MRFROMLONG(TRUE);
+        if (k.shift()) offer_selection(s.edit, rules);
+        break;
     }
-    return nullptr;
+    refresh(hwnd, s);
+    return MRFROMLONG(TRUE);
 }
 
-MRESULT on_mouse(HWND hwnd, ULONG msg, MPARAM mp1) {
+MRESULT on_mouse(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     EntryState& s = state_of<EntryState>(hwnd);
     POINTL p = mouse_point(mp1);
-    int at = caret_from_x(s.edit, gpi::window_font(hwnd), layout_of(hwnd), p.x);
-    if (msg == WM_BUTTON1DOWN) {
+    const gpi::Font& font = gpi::window_font(hwnd);
+    int at = caret_from_x(s.edit, font, layout_of(hwnd), p.x);
+    if (msg == WM_BUTTON1DOWN || msg == WM_BUTTON1DBLCLK) {
         if (!WinIsWindowEnabled(hwnd)) return MRFROMLONG(TRUE);
         s.clicked_in = true;
         WinSetFocus(HWND_DESKTOP, hwnd);
         s.clicked_in = false;
-        s.edit.move_to(at, false);
-        s.selecting = true;
-        WinSetCapture(HWND_DESKTOP, hwnd);
+        if (msg == WM_BUTTON1DBLCLK) {
+            s.edit.select_word(char_from_x(s.edit, font, layout_of(hwnd), p.x));
+            offer_selection(s.edit, rules_of(hwnd));
+        } else {
+            // Shift+click stretches the selection to the pointer.
+            s.edit.move_to(at, SHORT2FROMMP(mp2) & KC_SHIFT);
+            s.selecting = true;
+            WinSetCapture(HWND_DESKTOP, hwnd);
+        }
     } else if (s.selecting) {
         s.edit.move_to(at, true);
         if (msg == WM_BUTTON1UP) {
             s.selecting = false;
             WinSetCapture(HWND_DESKTOP, 0);
+            offer_selection(s.edit, rules_of(hwnd));
         }
     }
     refresh(hwnd, s);
@@ -118,9 +140,10 @@ MRESULT entry_field_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_CHAR:
         return on_char(hwnd, mp1, mp2);
     case WM_BUTTON1DOWN:
+    case WM_BUTTON1DBLCLK:
     case WM_MOUSEMOVE:
     case WM_BUTTON1UP:
-        return on_mouse(hwnd, msg, mp1);
+        return on_mouse(hwnd, msg, mp1, mp2);
     case WM_SETFOCUS:
         on_focus(hwnd, SHORT1FROMMP(mp2));
         return nullptr;

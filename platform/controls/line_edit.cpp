@@ -1,8 +1,11 @@
 #include "controls/line_edit.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "controls/look.h"
+#include "core/cp437.h"
+#include "core/driver.h"
 
 namespace platform::controls {
 
@@ -31,6 +34,33 @@ void LineEdit::set_text(std::string s) {
 void LineEdit::select_all() {
     anchor = 0;
     caret = static_cast<int>(text.size());
+}
+
+namespace {
+
+enum class CharKind { blank, word, mark };
+
+CharKind kind_of(char c) {
+    auto u = static_cast<unsigned char>(c);
+    if (u == ' ') return CharKind::blank;
+    // Code page 437's accented letters and the rest of its upper half read
+    // as parts of words.
+    if (std::isalnum(u) || u == '_' || u >= 0x80) return CharKind::word;
+    return CharKind::mark;
+}
+
+}  // namespace
+
+void LineEdit::select_word(int at) {
+    int n = static_cast<int>(text.size());
+    if (n == 0) return;
+    at = std::clamp(at, 0, n - 1);
+    CharKind k = kind_of(text[at]);
+    int from = at, to = at + 1;
+    while (from > 0 && kind_of(text[from - 1]) == k) --from;
+    while (to < n && kind_of(text[to]) == k) ++to;
+    anchor = from;
+    caret = to;
 }
 
 void LineEdit::move_to(int pos, bool extend) {
@@ -65,7 +95,86 @@ bool LineEdit::erase_forward() {
     return true;
 }
 
-Edit edit_key(LineEdit& e, const Key& k, const std::function<bool(const LineEdit&, char)>& accept) {
+namespace {
+
+enum class Clip { none, copy, cut, paste };
+
+Clip clipboard_key(const Key& k) {
+    if (k.up() || k.alt()) return Clip::none;
+    if (k.flags & KC_VIRTUALKEY) {
+        if (k.vk == VK_INSERT && k.ctrl() && !k.shift()) return Clip::copy;
+        if (k.vk == VK_INSERT && k.shift() && !k.ctrl()) return Clip::paste;
+        if (k.vk == VK_DELETE && k.shift() && !k.ctrl()) return Clip::cut;
+    }
+    if ((k.flags & KC_CHAR) && k.ctrl()) {
+        switch (std::tolower(k.ch)) {
+        case 'c':
+            return Clip::copy;
+        case 'x':
+            return Clip::cut;
+        case 'v':
+            return Clip::paste;
+        default:
+            break;
+        }
+    }
+    return Clip::none;
+}
+
+std::string_view trim_blanks(std::string_view s) {
+    size_t a = s.find_first_not_of(" \t");
+    if (a == std::string_view::npos) return {};
+    return s.substr(a, s.find_last_not_of(" \t") - a + 1);
+}
+
+// The first line of the clipboard in code page 437, at most `max_chars` of
+// it: enough to tell whether it fits, however much the clipboard holds.
+// Tabs become blanks; what the code page has no place for becomes '?', so
+// that nothing goes missing unseen.
+std::string clipboard_line(size_t max_chars, bool trim) {
+    Driver* d = driver();
+    if (!d) return {};
+    std::string host = d->clipboard_text();
+    std::string_view line = std::string_view(host).substr(0, host.find_first_of("\r\n"));
+    if (trim) line = trim_blanks(line);
+    // A code point takes at most four bytes.
+    std::string head(line.substr(0, 4 * max_chars));
+    std::replace(head.begin(), head.end(), '\t', ' ');
+    std::string out = utf8_to_cp437(head);
+    if (out.size() > max_chars) out.resize(max_chars);
+    return out;
+}
+
+Edit paste(LineEdit& e, const EditRules& r) {
+    size_t kept = e.text.size() - e.selected().size();
+    size_t room = e.limit > kept ? e.limit - kept : 0;
+    std::string line = clipboard_line(room + 1, r.whole_value);
+    if (line.empty()) return Edit::moved;
+    size_t take = std::min(line.size(), room);
+    if (take == 0 || (take < line.size() && r.whole_value)) return Edit::refused;
+    for (size_t i = 0; i < take; ++i)
+        if (!r.accept(e.sel_min() + static_cast<int>(i), line[i])) return Edit::refused;
+    int at = e.sel_min();
+    e.text.replace(at, e.sel_max() - at, line, 0, take);
+    e.caret = e.anchor = at + static_cast<int>(take);
+    return take < line.size() ? Edit::clipped : Edit::changed;
+}
+
+Edit clipboard_edit(LineEdit& e, Clip c, const EditRules& r) {
+    if (c == Clip::paste) return paste(e, r);
+    if (!e.has_selection()) return Edit::moved;
+    // Cutting what cannot be copied would only lose it.
+    if (r.hidden) return c == Clip::cut ? Edit::refused : Edit::moved;
+    if (Driver* d = driver()) d->set_clipboard_text(cp437_to_utf8(e.selected()));
+    if (c == Clip::copy) return Edit::moved;
+    e.erase_back();
+    return Edit::changed;
+}
+
+}  // namespace
+
+Edit edit_key(LineEdit& e, const Key& k, const EditRules& rules) {
+    if (Clip c = clipboard_key(k); c != Clip::none) return clipboard_edit(e, c, rules);
     if (k.up()) return Edit::ignored;
     if (k.flags & KC_VIRTUALKEY) {
         bool extend = k.shift();
@@ -92,8 +201,13 @@ Edit edit_key(LineEdit& e, const Key& k, const std::function<bool(const LineEdit
     }
     if (!k.typed()) return Edit::ignored;
     char c = static_cast<char>(k.ch);
-    if (!accept(e, c)) return Edit::refused;
+    if (!rules.accept(e.sel_min(), c)) return Edit::refused;
     return e.insert(c) ? Edit::changed : Edit::refused;
+}
+
+void offer_selection(const LineEdit& e, const EditRules& rules) {
+    if (!e.has_selection() || rules.hidden) return;
+    if (Driver* d = driver()) d->set_primary_selection(cp437_to_utf8(e.selected()));
 }
 
 void keep_caret_visible(LineEdit& e, const gpi::Font& f, const LineLayout& l) {
@@ -112,6 +226,16 @@ int caret_from_x(const LineEdit& e, const gpi::Font& f, const LineLayout& l, LON
         pen += w;
     }
     return static_cast<int>(e.text.size());
+}
+
+int char_from_x(const LineEdit& e, const gpi::Font& f, const LineLayout& l, LONG x) {
+    int pen = text_x(e, f, l);
+    int n = static_cast<int>(e.text.size());
+    for (int i = e.first; i < n; ++i) {
+        pen += f.width(static_cast<unsigned char>(e.text[i]));
+        if (x < pen) return i;
+    }
+    return std::max(0, n - 1);
 }
 
 void paint_line(HPS hps, const LineEdit& e, const gpi::Font& f, const LineLayout& l, bool focused, bool enabled) {
@@ -140,12 +264,6 @@ void paint_line(HPS hps, const LineEdit& e, const gpi::Font& f, const LineLayout
     }
     if (focused) look::caret(hps, std::min<int>(x_of(e.caret), l.box.xRight - 1), y0, y0 + h);
 }
-
-}  // namespace platform::controls
-
-#include "core/driver.h"
-
-namespace platform::controls {
 
 void set_text_input(bool on) {
     if (Driver* d = driver()) d->set_text_input(on);

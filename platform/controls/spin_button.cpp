@@ -95,12 +95,17 @@ void spin(HWND hwnd, int by) {
     notify_owner(hwnd, SPBN_CHANGE);
 }
 
-bool accepts(HWND hwnd, const LineEdit& e, char c) {
+EditRules rules_of(HWND hwnd) {
     ULONG style = window_style(hwnd);
-    if (style & SPBS_READONLY) return false;
-    if (!(style & SPBS_NUMERICONLY)) return true;
-    if (c >= '0' && c <= '9') return true;
-    return c == '-' && e.sel_min() == 0 && state_of<SpinState>(hwnd).lower < 0;
+    EditRules r;
+    r.accept = [hwnd, style](int at, char c) {
+        if (style & SPBS_READONLY) return false;
+        if (!(style & SPBS_NUMERICONLY)) return true;
+        if (c >= '0' && c <= '9') return true;
+        return c == '-' && at == 0 && state_of<SpinState>(hwnd).lower < 0;
+    };
+    r.whole_value = true;
+    return r;
 }
 
 MRESULT on_char(HWND hwnd, MPARAM mp1, MPARAM mp2) {
@@ -115,41 +120,51 @@ MRESULT on_char(HWND hwnd, MPARAM mp1, MPARAM mp2) {
         notify_owner(hwnd, SPBN_ENDSPIN);
         return MRFROMLONG(TRUE);
     }
+    EditRules rules = rules_of(hwnd);
     LineEdit before = s.edit;
-    Edit e = edit_key(s.edit, k, [&](const LineEdit& le, char c) { return accepts(hwnd, le, c); });
-    if (e == Edit::changed && (window_style(hwnd) & SPBS_READONLY)) {
+    Edit e = edit_key(s.edit, k, rules);
+    if ((e == Edit::changed || e == Edit::clipped) && (window_style(hwnd) & SPBS_READONLY)) {
         s.edit = before;
         e = Edit::refused;
     }
     if (e == Edit::ignored) return WinDefWindowProc(hwnd, WM_CHAR, mp1, mp2);
-    if (e == Edit::changed) {
+    if (e == Edit::changed || e == Edit::clipped) {
         if (core::Window* w = core::find_window(hwnd)) w->text = s.edit.text;
         notify_owner(hwnd, SPBN_CHANGE);
     }
+    if (e == Edit::moved && k.shift()) offer_selection(s.edit, rules);
     keep_caret_visible(s.edit, gpi::window_font(hwnd), layout_of(hwnd));
     WinInvalidateRect(hwnd, nullptr, FALSE);
     return MRFROMLONG(TRUE);
 }
 
-MRESULT on_mouse(HWND hwnd, ULONG msg, MPARAM mp1) {
+MRESULT on_mouse(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     SpinState& s = state_of<SpinState>(hwnd);
     POINTL p = mouse_point(mp1);
-    if (msg == WM_BUTTON1DOWN) {
+    const gpi::Font& font = gpi::window_font(hwnd);
+    if (msg == WM_BUTTON1DOWN || msg == WM_BUTTON1DBLCLK) {
         if (!WinIsWindowEnabled(hwnd)) return MRFROMLONG(TRUE);
         s.clicked_in = true;
         WinSetFocus(HWND_DESKTOP, hwnd);
         s.clicked_in = false;
+        bool on_arrows = point_in(arrows_rect(hwnd), p.x, p.y);
+        if (msg == WM_BUTTON1DBLCLK && !on_arrows) {
+            s.edit.select_word(char_from_x(s.edit, font, layout_of(hwnd), p.x));
+            offer_selection(s.edit, rules_of(hwnd));
+            WinInvalidateRect(hwnd, nullptr, FALSE);
+            return MRFROMLONG(TRUE);
+        }
         WinSetCapture(HWND_DESKTOP, hwnd);
         s.tracking = true;
-        if (point_in(arrows_rect(hwnd), p.x, p.y)) {
+        if (on_arrows) {
             s.pressed = point_in(arrow_rect(hwnd, Arrow::up), p.x, p.y) ? Arrow::up : Arrow::down;
             spin(hwnd, s.pressed == Arrow::up ? 1 : -1);
             WinStartTimer(WinQueryAnchorBlock(hwnd), hwnd, repeat_timer, first_repeat_ms);
         } else {
-            s.edit.move_to(caret_from_x(s.edit, gpi::window_font(hwnd), layout_of(hwnd), p.x), false);
+            s.edit.move_to(caret_from_x(s.edit, font, layout_of(hwnd), p.x), SHORT2FROMMP(mp2) & KC_SHIFT);
         }
     } else if (s.tracking && s.pressed == Arrow::none) {
-        s.edit.move_to(caret_from_x(s.edit, gpi::window_font(hwnd), layout_of(hwnd), p.x), true);
+        s.edit.move_to(caret_from_x(s.edit, font, layout_of(hwnd), p.x), true);
     }
     if (msg == WM_BUTTON1UP && s.tracking) {
         s.tracking = false;
@@ -158,6 +173,8 @@ MRESULT on_mouse(HWND hwnd, ULONG msg, MPARAM mp1) {
             WinStopTimer(WinQueryAnchorBlock(hwnd), hwnd, repeat_timer);
             s.pressed = Arrow::none;
             notify_owner(hwnd, SPBN_ENDSPIN);
+        } else {
+            offer_selection(s.edit, rules_of(hwnd));
         }
     }
     WinInvalidateRect(hwnd, nullptr, FALSE);
@@ -229,9 +246,10 @@ MRESULT spin_button_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_CHAR:
         return on_char(hwnd, mp1, mp2);
     case WM_BUTTON1DOWN:
+    case WM_BUTTON1DBLCLK:
     case WM_MOUSEMOVE:
     case WM_BUTTON1UP:
-        return on_mouse(hwnd, msg, mp1);
+        return on_mouse(hwnd, msg, mp1, mp2);
     case WM_TIMER:
         if (LONGFROMMP(mp1) == repeat_timer) {
             on_repeat(hwnd);
