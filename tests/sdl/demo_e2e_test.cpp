@@ -7,6 +7,8 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -234,6 +236,43 @@ TEST_F(PlatformDemo, AMessageBoxAndTheDialogAnswerTheMouseAlone) {
     click(dialog, layout->dialog_cancel);
     EXPECT_EQ(demo->next("dialog"), "100 2 C:\\ORVMON");
     EXPECT_TRUE(disappears("Every control"));
+}
+
+// xclip stands for another program: given text, it keeps running as the
+// clipboard's owner until it is ended or another program takes the clipboard.
+TEST_F(PlatformDemo, TextCrossesTheClipboardToAndFromAnotherProgram) {
+    if (!on_path("xclip")) GTEST_SKIP() << "xclip is not installed";
+    auto xclip_out = [&](const std::string& selection) {
+        return x->run("timeout 5 xclip -o -selection " + selection);
+    };
+    ASSERT_NO_FATAL_FAILURE(choose(demo::cmdControls));
+    ASSERT_FALSE(opened("Every control").empty());
+    keys("Home shift+End");
+    xdotool("type --delay 30 'Hello from Orvane'");
+    keys("shift+Home ctrl+c");
+    EXPECT_TRUE(eventually([&] { return xclip_out("clipboard") == "Hello from Orvane"; }))
+        << "xclip reads \"" << xclip_out("clipboard") << "\"";
+    EXPECT_EQ(xclip_out("primary"), "Hello from Orvane");
+
+    // In: the first line, in code page 437, with '?' for what it has no
+    // place for; and out again as UTF-8.
+    std::string file = ::testing::TempDir() + "clipboard_in.txt";
+    {
+        std::ofstream f(file, std::ios::binary);
+        f << "Z\xC3\xBCrich \xE2\x82\xAC 5\nsecond line";
+    }
+    pid_t owner = std::atoi(x->run("xclip -selection clipboard -i -quiet " + file + " >/dev/null 2>&1 & echo $!").c_str());
+    ASSERT_GT(owner, 0);
+    EXPECT_TRUE(eventually([&] { return xclip_out("clipboard").rfind("Z\xC3\xBCrich", 0) == 0; }));
+    keys("Home shift+End ctrl+v");
+    keys("Home shift+End ctrl+c");
+    EXPECT_TRUE(eventually([&] { return xclip_out("clipboard") == "Z\xC3\xBCrich ? 5"; }))
+        << "xclip reads \"" << xclip_out("clipboard") << "\"";
+    kill(owner, SIGTERM);
+    keys("Return");
+    ASSERT_FALSE(opened("Demo").empty());
+    keys("Return");
+    EXPECT_EQ(demo->next("dialog"), "100 1 Z\x81rich ? 5");
 }
 
 // _NET_WM_ICON: width, height, then ARGB pels from the top row down. The
