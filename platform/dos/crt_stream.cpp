@@ -9,6 +9,7 @@
 
 #include "crt.h"
 #include "dos/dos_path.h"
+#include "host/host_io.h"
 
 namespace {
 
@@ -36,17 +37,6 @@ ssize_t read_some(int fd, void* to, size_t n) {
     do got = read(fd, to, n);
     while (got < 0 && errno == EINTR);
     return got;
-}
-
-bool write_all(int fd, const unsigned char* p, size_t n) {
-    while (n) {
-        ssize_t put = write(fd, p, n);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        p += put;
-        n -= static_cast<size_t>(put);
-    }
-    return true;
 }
 
 bool fill(CRT_FILE* f) {
@@ -78,7 +68,7 @@ int next_text_byte(CRT_FILE* f) {
 
 bool flush_buffer(CRT_FILE* f) {
     if (f->reading || f->len == 0) return true;
-    bool ok = write_all(f->fd, f->buf.get(), f->len);
+    bool ok = platform::host::write_all(f->fd, f->buf.get(), f->len);
     f->len = 0;
     if (!ok) f->error = true;
     return ok;
@@ -98,6 +88,25 @@ bool parse_mode(std::string_view mode, int& flags, bool& reading, bool& text) {
     return true;
 }
 
+CRT_FILE* open_stream(const char* path, int flags, bool reading, bool text) {
+    auto host = platform::dos::host_path(path);
+    if (!host) return nullptr;
+    struct stat st;
+    int fd = platform::host::open_nonblocking(*host, flags, st);
+    if (fd < 0) return nullptr;
+    int refused = S_ISDIR(st.st_mode) ? EISDIR : reading && !S_ISREG(st.st_mode) ? EINVAL : 0;
+    if (refused) {
+        close(fd);
+        errno = refused;
+        return nullptr;
+    }
+    auto* f = new CRT_FILE;
+    f->fd = fd;
+    f->reading = reading;
+    f->text = text;
+    return f;
+}
+
 }  // namespace
 
 CRT_FILE* crt_fopen(const char* path, const char* mode) {
@@ -107,21 +116,7 @@ CRT_FILE* crt_fopen(const char* path, const char* mode) {
         errno = EINVAL;
         return nullptr;
     }
-    auto host = platform::dos::host_path(path);
-    if (!host) return nullptr;
-    int fd = open(host->c_str(), flags | O_CLOEXEC, 0666);
-    if (fd < 0) return nullptr;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        close(fd);
-        errno = EISDIR;
-        return nullptr;
-    }
-    auto* f = new CRT_FILE;
-    f->fd = fd;
-    f->reading = reading;
-    f->text = text;
-    return f;
+    return open_stream(path, flags, reading, text);
 }
 
 int crt_fgetc(CRT_FILE* f) {
@@ -184,7 +179,7 @@ size_t crt_fwrite(const void* from, size_t bytes, CRT_FILE* f) {
     auto* in = static_cast<const unsigned char*>(from);
     if (f->len + bytes > buffer_size && !flush_buffer(f)) return 0;
     if (bytes >= buffer_size) {
-        if (write_all(f->fd, in, bytes)) return bytes;
+        if (platform::host::write_all(f->fd, in, bytes)) return bytes;
         f->error = true;
         return 0;
     }

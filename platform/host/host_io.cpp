@@ -97,20 +97,31 @@ void fail_reads_for_tests(const std::string& path, read_step step, int error) {
     f.armed.store(!path.empty(), std::memory_order_release);
 }
 
+int open_nonblocking(const std::string& path, int flags, struct stat& st, mode_t mode) {
+    int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode);
+    if (fd < 0) return -1;
+    int now = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &st) != 0 || now < 0 || ::fcntl(fd, F_SETFL, now & ~O_NONBLOCK) != 0) {
+        int saved = errno;
+        ::close(fd);
+        errno = saved;
+        return -1;
+    }
+    return fd;
+}
+
 file_text read_file(const std::string& path, size_t limit) {
     file_text out;
     int fault = injected_error(path, read_step::open);
-    int fd = fault ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    struct stat st;
+    int fd = fault ? -1 : open_nonblocking(path, O_RDONLY, st);
     if (fd < 0) {
         if (fault) errno = fault;
         out.error = errno;
         out.status = errno == ENOENT || errno == ENOTDIR ? read_status::missing : read_status::failed;
         return out;
     }
-    struct stat st;
-    if (::fstat(fd, &st) != 0) {
-        out.error = errno;
-    } else if (!S_ISREG(st.st_mode)) {
+    if (!S_ISREG(st.st_mode)) {
         out.status = read_status::not_regular;
     } else if (static_cast<unsigned long long>(st.st_size) > limit) {
         out.status = read_status::too_large;

@@ -5,6 +5,7 @@
 // rules below hold everywhere.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -38,6 +39,12 @@ file_text read_file(const std::string& path, size_t limit);
 // such as EIO or, for root, EACCES cannot be brought about on demand.
 enum class read_step { open, read };
 void fail_reads_for_tests(const std::string& path, read_step step = read_step::open, int error = 0);
+
+// Opens `path` with `flags` (close-on-exec, never as the controlling
+// terminal) without waiting: a FIFO with no other end or a device opens at
+// once, for the caller to refuse by what `st` says it is. The descriptor is
+// blocking again when it is returned. -1 with errno on failure.
+int open_nonblocking(const std::string& path, int flags, struct stat& st, mode_t mode = 0666);
 
 // Writes every byte, retrying after signals and short writes.
 bool write_all(int fd, const void* data, size_t size);

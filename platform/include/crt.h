@@ -15,7 +15,10 @@
 // stream's buffer.
 struct CRT_FILE;
 
-// Null when the file cannot be opened (or is a directory).
+// Null when the file cannot be opened, is a directory (EISDIR), or is opened
+// for reading and is no regular file (EINVAL): a FIFO would wait for a
+// writer and a device never end. No open waits, so a FIFO with no reader
+// fails to open for writing (ENXIO).
 CRT_FILE* crt_fopen(const char* path, const char* mode);
 // 0 to 255, or CRT_EOF at the end of the data or on an error.
 int crt_fgetc(CRT_FILE* f);

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <random>
 
@@ -120,6 +122,9 @@ TEST(CrtStream, WritingTruncatesAndAppendingAppends) {
 TEST(CrtStream, OpenFailsWithNoStream) {
     TempDir dir;
     write_file(dir / "f", "x");
+    // Nothing writes to it: opening it as a stream must not wait for a writer
+    // or a reader.
+    ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
     struct Case {
         std::string path;
         const char* mode;
@@ -128,6 +133,8 @@ TEST(CrtStream, OpenFailsWithNoStream) {
         {dir / "missing", "r", ENOENT},      {dir.path().string(), "rb", EISDIR},
         {dir / "no/such/dir", "wb", ENOENT}, {dir / "f", "r+", EINVAL},
         {dir / "f", "", EINVAL},             {"Q:\\FILE", "rb", ENOENT},
+        {dir / "pipe", "r", EINVAL},         {dir / "pipe", "rb", EINVAL},
+        {"/dev/zero", "rb", EINVAL},         {dir / "pipe", "wb", ENXIO},
     };
     for (const Case& c : cases) {
         errno = 0;

@@ -1,5 +1,7 @@
 // The copy thread end to end: distribution disks from the fixtures, the test
 // main window taking every post, the scripted user answering the boxes.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <memory>
 
@@ -189,6 +191,13 @@ TEST_F(CopyThreadTest, FatalEndings) {
         std::vector<std::string> installed;
     } cases[] = {
         {"no command file", [&] { fs::remove(disk / "INSTALL.INS"); }, 1004, "Bad or missing INSTALL.INS file", {}},
+        // Opening it for reading would wait for a writer that never comes.
+        {"a command file that is a pipe",
+         [&] {
+             fs::remove(disk / "INSTALL.INS");
+             mkfifo((disk / "INSTALL.INS").c_str(), 0600);
+         },
+         1004, "Bad or missing INSTALL.INS file", {}},
         {"a line too long", [&] { UseDisk("long_line.ins"); }, 1004, "Bad or missing INSTALL.INS file",
          {"README.TXT"}},
         {"a file that cannot be copied", [&] { UseDisk("missing_file.ins"); }, 1013, "Error copying file.",
