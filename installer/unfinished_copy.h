@@ -5,9 +5,16 @@
 
 #include "crt.h"
 
-// Opens the destination for writing and remembers it. Null when it cannot be
-// opened, or once the program has begun to end.
-CRT_FILE* OpenUnfinishedCopy(const char* destination);
+enum class CopyTarget {
+    opened,   // emptied and remembered: the copy may write it
+    source,   // the source's own file under another name: left untouched
+    refused,  // it cannot be opened, or the program has begun to end
+};
+
+// Opens the destination for writing and remembers it. It is emptied only
+// once it is known not to be the file `source` is reading, however it was
+// named: emptying that would destroy the source.
+CopyTarget OpenUnfinishedCopy(const char* destination, CRT_FILE* source, CRT_FILE*& file);
 // The copy is over, verified or deleted: there is nothing to remove.
 void CopyFinished();
 

@@ -6,7 +6,6 @@
 #include "crc16.h"
 #include "crt.h"
 #include "install_messages.h"
-#include "same_file.h"
 #include "unfinished_copy.h"
 
 namespace {
@@ -43,14 +42,11 @@ bool ReadAll(CRT_FILE* in, const Block& block, Use use) {
     }
 }
 
-BOOL CountOnly(PCSZ path, Progress& progress, const Block& block) {
-    CRT_FILE* in = crt_fopen(path, "rb");
-    if (!in) return FALSE;
+BOOL CountOnly(CRT_FILE* in, Progress& progress, const Block& block) {
     bool ok = ReadAll(in, block, [&](size_t n) {
         progress.Add(n);
         return true;
     });
-    crt_fclose(in);
     if (ok) progress.Finish();
     return ok;
 }
@@ -83,14 +79,14 @@ void (*copyCheckHook)(PCSZ destination) = nullptr;
 BOOL CopyFileVerified(PCSZ source, PCSZ destination, HWND hwndNotify) {
     Progress progress{hwndNotify};
     Block block = std::make_unique_for_overwrite<unsigned char[]>(blockSize);
-    if (SameFile(source, destination)) return CountOnly(source, progress, block);
-
     CRT_FILE* in = crt_fopen(source, "rb");
     if (!in) return FALSE;
-    CRT_FILE* out = OpenUnfinishedCopy(destination);
-    if (!out) {
+    CRT_FILE* out = nullptr;
+    CopyTarget target = OpenUnfinishedCopy(destination, in, out);
+    if (target != CopyTarget::opened) {
+        BOOL counted = target == CopyTarget::source && CountOnly(in, progress, block);
         crt_fclose(in);
-        return FALSE;
+        return counted;
     }
     CrcReset();
     bool ok = ReadAll(in, block, [&](size_t n) {

@@ -10,8 +10,9 @@
 // not be opened), kept (it could not be read back), or deleted (a read,
 // write, flush or close failed, or the check differed). UM_BYTESCOPIED goes
 // to hwndNotify, when there is one, for every 1024 bytes written and, once
-// verified, with the remaining 0 to 1023. A destination that is the source
-// itself is only read, for the counts: it is never truncated.
+// verified, with the remaining 0 to 1023. A destination that is the source's
+// own file, however it is named (another spelling, a link, a bind mount), is
+// only read, for the counts: it is never truncated.
 BOOL CopyFileVerified(PCSZ source, PCSZ destination, HWND hwndNotify);
 
 // For tests: runs between the copy and its check, where a failing device or

@@ -119,6 +119,27 @@ CRT_FILE* crt_fopen(const char* path, const char* mode) {
     return open_stream(path, flags, reading, text);
 }
 
+CRT_FILE* crt_fopen_untruncated(const char* path) {
+    if (!path) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    return open_stream(path, O_WRONLY | O_CREAT, false, false);
+}
+
+int crt_fsame(CRT_FILE* a, CRT_FILE* b) {
+    struct stat x, y;
+    if (!a || !b || fstat(a->fd, &x) != 0 || fstat(b->fd, &y) != 0) return -1;
+    return x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
+
+int crt_ftruncate(CRT_FILE* f, long size) {
+    struct stat st;
+    if (!flush_buffer(f) || fstat(f->fd, &st) != 0) return -1;
+    if (!S_ISREG(st.st_mode)) return 0;
+    return ftruncate(f->fd, size) == 0 ? 0 : -1;
+}
+
 int crt_fgetc(CRT_FILE* f) {
     if (!f->reading) {
         f->error = true;

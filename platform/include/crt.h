@@ -20,6 +20,17 @@ struct CRT_FILE;
 // writer and a device never end. No open waits, so a FIFO with no reader
 // fails to open for writing (ENXIO).
 CRT_FILE* crt_fopen(const char* path, const char* mode);
+// Opens for binary writing as "wb" does, but keeps what the file holds, so a
+// caller can first learn which file it has (crt_fsame) and only then empty
+// it with crt_ftruncate.
+CRT_FILE* crt_fopen_untruncated(const char* path);
+// 1 when both streams are open on one file, however it was named (links,
+// bind mounts, other spellings); 0 when they are not; -1 when it cannot be
+// told.
+int crt_fsame(CRT_FILE* a, CRT_FILE* b);
+// Writes what is buffered and cuts the file to `size` bytes: 0 or -1. A
+// device or pipe has no length and is left as it is.
+int crt_ftruncate(CRT_FILE* f, long size);
 // 0 to 255, or CRT_EOF at the end of the data or on an error.
 int crt_fgetc(CRT_FILE* f);
 // The byte written, or CRT_EOF on an error.

@@ -119,6 +119,37 @@ TEST(CrtStream, WritingTruncatesAndAppendingAppends) {
     EXPECT_EQ(read_file(dir / "f"), "new");
 }
 
+// A writer that must know which file it has opened before it empties it.
+TEST(CrtStream, AFileOpenedUntruncatedIsKnownBeforeItIsEmptied) {
+    TempDir dir;
+    write_file(dir / "f", "old contents");
+    write_file(dir / "other", "other contents");
+    fs::create_hard_link(dir / "f", dir / "hard");
+    fs::create_symlink(dir / "f", dir / "soft");
+    CRT_FILE* in = crt_fopen((dir / "f").c_str(), "rb");
+    ASSERT_TRUE(in);
+    struct Case {
+        const char* name;
+        int same;
+    } cases[] = {{"f", 1}, {"hard", 1}, {"soft", 1}, {"other", 0}, {"new", 0}};
+    for (const Case& c : cases) {
+        CRT_FILE* out = crt_fopen_untruncated((dir / c.name).c_str());
+        ASSERT_TRUE(out) << c.name;
+        EXPECT_EQ(crt_fsame(in, out), c.same) << c.name;
+        EXPECT_EQ(crt_fclose(out), 0);
+    }
+    crt_fclose(in);
+    EXPECT_EQ(read_file(dir / "f"), "old contents");
+    EXPECT_EQ(read_file(dir / "other"), "other contents");
+    EXPECT_TRUE(fs::exists(dir / "new"));
+
+    CRT_FILE* out = crt_fopen_untruncated((dir / "other").c_str());
+    EXPECT_EQ(crt_ftruncate(out, 0), 0);
+    crt_fwrite("new", 3, out);
+    EXPECT_EQ(crt_fclose(out), 0);
+    EXPECT_EQ(read_file(dir / "other"), "new");
+}
+
 TEST(CrtStream, OpenFailsWithNoStream) {
     TempDir dir;
     write_file(dir / "f", "x");

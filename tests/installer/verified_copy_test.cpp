@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 
 #include "installer_fixture.h"
 #include "verified_copy.h"
@@ -70,22 +71,6 @@ TEST_F(VerifiedCopyTest, WithoutAWindowNothingIsPosted) {
     EXPECT_TRUE(PostsToMain().empty());
 }
 
-// The same file under other spellings: truncating the destination would
-// destroy the source.
-TEST_F(VerifiedCopyTest, ACopyOntoItselfLeavesTheFileAndCountsIt) {
-    std::string bytes = Pattern(2500);
-    WriteFile(disk / "ORVMON.EXE", bytes);
-    fs::create_directories(disk / "SUB");
-    const char* spellings[] = {"A:\\ORVMON.EXE", "a:/orvmon.exe", "A:\\SUB\\..\\ORVMON.EXE"};
-    for (const char* to : spellings) {
-        log.clear();
-        EXPECT_TRUE(CopyFileVerified("A:\\ORVMON.EXE", to, main)) << to;
-        session.run_until_idle();
-        EXPECT_EQ(ReadFile(disk / "ORVMON.EXE"), bytes) << to;
-        EXPECT_EQ(Values(UM_BYTESCOPIED), (std::vector<long long>{1024, 1024, 452})) << to;
-    }
-}
-
 // Root may write any file, so a read-only file is made immutable instead.
 class Unwritable {
 public:
@@ -118,6 +103,79 @@ private:
     fs::path path_;
     bool ok_ = false;
 };
+
+// The source reached again as the destination: opening it for writing as a
+// new copy would empty the source. It is read for the counts and kept.
+TEST_F(VerifiedCopyTest, ACopyOntoItselfLeavesTheFileAndCountsIt) {
+    const std::string bytes = Pattern(2500);
+    fs::create_directories(disk / "SUB");
+    struct Case {
+        const char* name;
+        const char* destination;
+        std::function<void()> make;
+    } cases[] = {
+        {"the same name", "A:\\ORVMON.EXE", [] {}},
+        {"another case and separator", "a:/orvmon.exe", [] {}},
+        {"a level up and down", "A:\\SUB\\..\\ORVMON.EXE", [] {}},
+        {"a symbolic link to it", "A:\\LINK.EXE", [&] { fs::create_symlink(disk / "ORVMON.EXE", disk / "LINK.EXE"); }},
+        {"a hard link to it", "A:\\HARD.EXE", [&] { fs::create_hard_link(disk / "ORVMON.EXE", disk / "HARD.EXE"); }},
+        {"through a linked directory", "A:\\ALIAS\\ORVMON.EXE",
+         [&] { fs::create_directory_symlink(disk.path(), disk / "ALIAS"); }},
+    };
+    for (const Case& c : cases) {
+        WriteFile(disk / "ORVMON.EXE", bytes);
+        c.make();
+        log.clear();
+        EXPECT_TRUE(CopyFileVerified("A:\\ORVMON.EXE", c.destination, main)) << c.name;
+        session.run_until_idle();
+        EXPECT_TRUE(ReadFile(disk / "ORVMON.EXE") == bytes) << c.name << ": the source lost bytes";
+        EXPECT_EQ(Values(UM_BYTESCOPIED), (std::vector<long long>{1024, 1024, 452})) << c.name;
+    }
+
+    // One that cannot be opened for writing is still known for what it is.
+    Unwritable lock(disk / "ORVMON.EXE");
+    if (!lock.ok()) GTEST_SKIP() << "no way to make a file unwritable here";
+    log.clear();
+    EXPECT_TRUE(CopyFileVerified("A:\\ORVMON.EXE", "A:\\HARD.EXE", main));
+    session.run_until_idle();
+    EXPECT_EQ(Values(UM_BYTESCOPIED), (std::vector<long long>{1024, 1024, 452}));
+}
+
+// With the current directory gone no directory can be compared by name;
+// the files themselves still can.
+TEST_F(VerifiedCopyTest, ACopyOntoItselfIsSeenWithTheCurrentDirectoryDeleted) {
+    const std::string bytes = Pattern(2500);
+    WriteFile(disk / "ORVMON.EXE", bytes);
+    fs::create_directories(dir / "gone");
+    fs::current_path(dir / "gone");
+    fs::remove(dir / "gone");
+    EXPECT_TRUE(Copy("A:\\ORVMON.EXE", "a:\\orvmon.exe"));
+    EXPECT_TRUE(ReadFile(disk / "ORVMON.EXE") == bytes) << "the source lost bytes";
+    EXPECT_EQ(Values(UM_BYTESCOPIED), (std::vector<long long>{1024, 1024, 452}));
+}
+
+// The distribution disk bind-mounted elsewhere and named there as the
+// destination: in a mount namespace of a child process, so nothing outside
+// the test sees the mount.
+TEST_F(VerifiedCopyTest, ACopyOntoItselfIsSeenThroughABindMount) {
+    const std::string bytes = Pattern(2500);
+    WriteFile(disk / "ORVMON.EXE", bytes);
+    fs::create_directories(dir / "bound");
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount(disk.path().c_str(), (dir / "bound").c_str(), nullptr, MS_BIND, nullptr) != 0)
+            _exit(77);
+        BOOL ok = CopyFileVerified("A:\\ORVMON.EXE", (dir / "bound/ORVMON.EXE").c_str(), NULLHANDLE);
+        _exit(ReadFile(disk / "ORVMON.EXE") != bytes ? 1 : ok ? 0 : 2);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot bind-mount here (needs root or a user namespace)";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the source lost its bytes; 2: the copy failed";
+}
 
 TEST_F(VerifiedCopyTest, ADestinationThatCannotBeOpenedIsLeftAsItWas) {
     WriteFile(src, Pattern(2000));
