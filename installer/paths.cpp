@@ -2,12 +2,25 @@
 
 #include <cstring>
 
-PSZ ReplaceExtension(PSZ path, PCSZ extension) {
-    PSZ name = path;
-    for (PSZ p = path; *p; ++p)
-        if (*p == '\\' || *p == '/') name = p + 1;
-    if (PSZ dot = std::strchr(name, '.')) *dot = '\0';
-    std::strcat(path, extension);
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+}  // namespace
+
+PSZ ReplaceExtension(PSZ path, size_t size, PCSZ extension) {
+    size_t length = strnlen(path, size);
+    bool terminated = length < size;
+    size_t name = 0;
+    for (size_t i = 0; i < length; ++i)
+        if (IsSeparator(path[i])) name = i + 1;
+    if (PCSZ dot = static_cast<PCSZ>(std::memchr(path + name, '.', length - name))) length = size_t(dot - path);
+    size_t added = std::strlen(extension);
+    if (!terminated || length + added >= size) {
+        if (size) path[0] = '\0';
+        return nullptr;
+    }
+    std::memcpy(path + length, extension, added + 1);
     return path;
 }
 
@@ -34,13 +47,14 @@ PSZ ShortenPathForDisplay(PSZ out, PCSZ path, ULONG limit) {
 }
 
 void MakeDirectoryTree(PSZ path, MakeDirFn makeDir) {
-    if (!std::strchr(path, '\\')) return;
+    if (!std::strpbrk(path, "\\/")) return;
     for (PSZ p = path; *p; ++p) {
-        if (*p != '\\') continue;
+        if (!IsSeparator(*p)) continue;
+        char separator = *p;
         *p = '\0';
         makeDir(path, nullptr);
-        *p = '\\';
+        *p = separator;
     }
     size_t length = std::strlen(path);
-    if (path[length - 1] != '\\') makeDir(path, nullptr);
+    if (!IsSeparator(path[length - 1])) makeDir(path, nullptr);
 }

@@ -8,23 +8,39 @@
 
 namespace {
 
-TEST(ReplaceExtension, ChangesOnlyTheFileNamesExtension) {
+TEST(ReplaceExtension, ChangesOnlyTheFileNamesExtensionWithinItsBuffer) {
     struct Case {
         const char* path;
-        const char* result;
+        size_t size;
+        const char* result;  // null: it does not fit, and the path is left empty
     } cases[] = {
-        {"A:\\INSTALL.EXE", "A:\\INSTALL.INS"},
-        {"C:\\DIST.V1\\DISK.1\\INSTALL.EXE", "C:\\DIST.V1\\DISK.1\\INSTALL.INS"},
-        {"/opt/orvane.d/install", "/opt/orvane.d/install.INS"},
-        {"A:\\INSTALL.TAR.GZ", "A:\\INSTALL.INS"},
-        {"INSTALL", "INSTALL.INS"},
-        {"dir.x/sub.y\\INSTALL", "dir.x/sub.y\\INSTALL.INS"},
-        {"A:\\.HIDDEN", "A:\\.INS"},
+        {"A:\\INSTALL.EXE", 260, "A:\\INSTALL.INS"},
+        {"C:\\DIST.V1\\DISK.1\\INSTALL.EXE", 260, "C:\\DIST.V1\\DISK.1\\INSTALL.INS"},
+        {"/opt/orvane.d/install", 260, "/opt/orvane.d/install.INS"},
+        {"A:\\INSTALL.TAR.GZ", 260, "A:\\INSTALL.INS"},
+        {"INSTALL", 260, "INSTALL.INS"},
+        {"dir.x/sub.y\\INSTALL", 260, "dir.x/sub.y\\INSTALL.INS"},
+        {"A:\\.HIDDEN", 260, "A:\\.INS"},
+        {"A:\\INSTALL", 15, "A:\\INSTALL.INS"},
+        {"A:\\INSTALL", 14, nullptr},
+        {"A:\\INSTALL.EXE.OLD", 19, "A:\\INSTALL.INS"},
+        {"A:\\INSTALL.EXE", 10, nullptr},  // no end within its buffer
+        {"A:\\INSTALL.X", 13, nullptr},
     };
     for (const Case& c : cases) {
         char buf[260];
-        std::strcpy(buf, c.path);
-        EXPECT_STREQ(ReplaceExtension(buf, ".INS"), c.result) << c.path;
+        std::memset(buf, '#', sizeof buf);
+        std::memcpy(buf, c.path, std::strlen(c.path) + 1);
+        std::string beyond(buf + c.size, buf + sizeof buf);
+        PSZ got = ReplaceExtension(buf, c.size, ".INS");
+        if (c.result) {
+            EXPECT_EQ(got, buf) << c.path;
+            EXPECT_STREQ(buf, c.result) << c.path;
+        } else {
+            EXPECT_EQ(got, nullptr) << c.path;
+            EXPECT_STREQ(buf, "") << c.path;
+        }
+        EXPECT_EQ(std::string(buf + c.size, buf + sizeof buf), beyond) << c.path << ": written past the buffer";
     }
 }
 
@@ -69,6 +85,9 @@ TEST(MakeDirectoryTree, MakesEachLevelFromTheTopAndMendsThePath) {
         {"C:\\ORVMON\\HELP\\", {"C:", "C:\\ORVMON", "C:\\ORVMON\\HELP"}},
         {"C:\\A\\\\B", {"C:", "C:\\A", "C:\\A\\", "C:\\A\\\\B"}},
         {"\\TOP", {"", "\\TOP"}},
+        {"C:/ORVMON/HELP", {"C:", "C:/ORVMON", "C:/ORVMON/HELP"}},
+        {"C:\\ORVMON/HELP\\", {"C:", "C:\\ORVMON", "C:\\ORVMON/HELP"}},
+        {"/home/user/ORVMON", {"", "/home", "/home/user", "/home/user/ORVMON"}},
         {"NOLEVELS", {}},
     };
     for (const Case& c : cases) {
