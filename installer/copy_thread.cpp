@@ -1,6 +1,7 @@
 #include "copy_thread.h"
 
-#include "command_file.h"
+#include "command_file_reader.h"
+#include "command_interpreter.h"
 #include "copy_posts.h"
 #include "crt.h"
 #include "install_messages.h"

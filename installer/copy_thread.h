@@ -2,10 +2,6 @@
 // telling the windows only by posts and status lines.
 #pragma once
 
-#include <string>
-
-#include "pmtypes.h"
-
 // Entry of the copy thread (crt_beginthread, 8192 bytes of stack); runs the
 // command file and ends the thread.
 void CopyThread(void* unused);
@@ -13,25 +9,3 @@ void CopyThread(void* unused);
 // The whole run, returning where the thread would end: after UM_INSTALLDONE,
 // a fatal report, the cancel flag or a stop line.
 void RunCommandFile();
-
-// What the lines of one run share: the directory file lines copy into.
-struct CopyRun {
-    std::string destination;
-};
-
-// One line carried out; FALSE when the run ends with it.
-BOOL CarryOutLine(char* line, CopyRun& run);
-
-// "!" prompt "!" check file: asks until the check file is in the source
-// directory; FALSE, after reporting 1011, when the user refuses. Without a
-// check file the question is asked once.
-BOOL PromptForDisk(char* text);
-// "#" number: posts UM_SETTOTAL with the leading decimal number (0 when
-// there are no digits).
-void SetProgressTotal(PCSZ text);
-// "~" name: installation path \ NAME, upper-cased, becomes the destination,
-// created when missing; FALSE when it cannot be made current.
-BOOL SelectSubdirectory(char* name, CopyRun& run);
-// Any other line names a file of the source directory; FALSE, after
-// reporting 1013, when its copy failed.
-BOOL CopyListedFile(PCSZ name, const CopyRun& run);

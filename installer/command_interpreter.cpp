@@ -1,8 +1,8 @@
-// The kinds of command line, picked by their first character.
+#include "command_interpreter.h"
+
 #include <cstring>
 
 #include "copy_posts.h"
-#include "copy_thread.h"
 #include "crt.h"
 #include "install_messages.h"
 #include "install_state.h"

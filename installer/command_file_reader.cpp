@@ -1,4 +1,4 @@
-#include "command_file.h"
+#include "command_file_reader.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "command_file.h"
+#include "command_file_reader.h"
 #include "installer_fixture.h"
 
 using namespace installer_test;

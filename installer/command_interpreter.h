@@ -1,0 +1,29 @@
+// Carrying out the lines of the command file, each kind picked by its first
+// character.
+#pragma once
+
+#include <string>
+
+#include "pmtypes.h"
+
+// What the lines of one run share: the directory file lines copy into.
+struct CopyRun {
+    std::string destination;
+};
+
+// One line carried out; FALSE when the run ends with it.
+BOOL CarryOutLine(char* line, CopyRun& run);
+
+// "!" prompt "!" check file: asks until the check file is in the source
+// directory; FALSE, after reporting 1011, when the user refuses. Without a
+// check file the question is asked once.
+BOOL PromptForDisk(char* text);
+// "#" number: posts UM_SETTOTAL with the leading decimal number (0 when
+// there are no digits).
+void SetProgressTotal(PCSZ text);
+// "~" name: installation path \ NAME, upper-cased, becomes the destination,
+// created when missing; FALSE when it cannot be made current.
+BOOL SelectSubdirectory(char* name, CopyRun& run);
+// Any other line names a file of the source directory; FALSE, after
+// reporting 1013, when its copy failed.
+BOOL CopyListedFile(PCSZ name, const CopyRun& run);
