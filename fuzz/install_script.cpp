@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 
 #include "copy_thread.h"
@@ -54,6 +55,19 @@ struct Sandbox {
         fs::current_path(fs::temp_directory_path(), ec);
         fs::remove_all(root, ec);
     }
+    // Whatever a run wrote lies under the installation path C:\ORVMON (or is
+    // a desktop entry in the home directory), and the disk is as it was.
+    bool StayedInside() const {
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(drive, ec))
+            if (e.path().filename() != "ORVMON") return false;
+        std::set<std::string> entries;
+        for (const auto& e : fs::directory_iterator(disk, ec)) entries.insert(e.path().filename());
+        for (const auto& e : fs::directory_iterator(root, ec)) entries.insert(e.path().filename());
+        return entries == std::set<std::string>{"A", "B.TXT", "DISK2.TAG", "INSTALL.INS", "disk", "drive", "home",
+                                                "drives", "mountinfo"} &&
+               fs::file_size(disk / "A", ec) == 1 && fs::file_size(disk / "B.TXT", ec) == 3000;
+    }
     // What a run installed goes, so runs do not pile up.
     void Empty() {
         std::error_code ec;
@@ -81,8 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (n < 1 || n > STATUS_LINES) __builtin_trap();
     for (SHORT i = 0; i < n; ++i)
         if (strnlen(lines[i], CCHTEXT) >= CCHTEXT) __builtin_trap();
-    // Whatever was installed lies under C:, and A:'s files are intact.
-    if (!fs::exists(sandbox.disk / "A") || fs::file_size(sandbox.disk / "B.TXT") != 3000) __builtin_trap();
+    if (!sandbox.StayedInside()) __builtin_trap();
     sandbox.Empty();
     return 0;
 }

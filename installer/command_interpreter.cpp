@@ -11,6 +11,19 @@
 #include "status_lines.h"
 #include "verified_copy.h"
 
+namespace {
+
+// Anyone can write a distribution disk: a name that would lead out of the
+// installation, or as a source out of the source directory, is refused,
+// and the status lines say which one it was.
+bool Refused(PCSZ name) {
+    if (NameStaysInside(name)) return false;
+    FormatStatusMessage(1017, name);
+    return true;
+}
+
+}  // namespace
+
 BOOL CarryOutLine(char* line, CopyRun& run) {
     switch (line[0]) {
     case '!': return PromptForDisk(line + 1);
@@ -54,6 +67,7 @@ void SetProgressTotal(PCSZ text) {
 }
 
 BOOL SelectSubdirectory(char* name, CopyRun& run) {
+    if (Refused(name)) return FALSE;
     for (char* p = name; *p; ++p)
         if (*p >= 'a' && *p <= 'z') *p = char(*p - 'a' + 'A');
     run.destination = std::string(install.installPath) + "\\" + name;
@@ -68,6 +82,10 @@ BOOL SelectSubdirectory(char* name, CopyRun& run) {
 }
 
 BOOL CopyListedFile(PCSZ name, const CopyRun& run) {
+    if (Refused(name)) {
+        ReportFatal(1013);
+        return FALSE;
+    }
     std::string destination = run.destination + "\\" + name;
     std::string source = std::string(install.sourceDir) + name;
     CHAR shown[CCHTEXT];

@@ -22,8 +22,12 @@ BOOL PromptForDisk(char* text);
 // there are no digits).
 void SetProgressTotal(PCSZ text);
 // "~" name: installation path \ NAME, upper-cased, becomes the destination,
-// created when missing; FALSE when it cannot be made current.
+// created when missing; FALSE when it cannot be made current, or when the
+// name leads outside the installation path (NameStaysInside), which a
+// status line then names.
 BOOL SelectSubdirectory(char* name, CopyRun& run);
 // Any other line names a file of the source directory; FALSE, after
-// reporting 1013, when its copy failed.
+// reporting 1013, when its copy failed or the name leads outside the
+// installation or the source directory (a status line names it; nothing is
+// read or written).
 BOOL CopyListedFile(PCSZ name, const CopyRun& run);

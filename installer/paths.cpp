@@ -58,3 +58,15 @@ void MakeDirectoryTree(PSZ path, MakeDirFn makeDir) {
     size_t length = std::strlen(path);
     if (!IsSeparator(path[length - 1])) makeDir(path, nullptr);
 }
+
+BOOL NameStaysInside(PCSZ name) {
+    bool letter = (name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z');
+    if (IsSeparator(name[0]) || (letter && name[1] == ':')) return FALSE;
+    for (PCSZ level = name; *level;) {
+        size_t n = std::strcspn(level, "\\/");
+        if (n == 2 && level[0] == '.' && level[1] == '.') return FALSE;
+        level += n;
+        if (*level) ++level;
+    }
+    return TRUE;
+}

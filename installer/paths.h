@@ -1,6 +1,6 @@
 // The installer's path routines: the command file's name from the program's
-// own, paths short enough for a status line, and a directory with every
-// level above it.
+// own, paths short enough for a status line, a directory with every level
+// above it, and the test that keeps the command file's names inside.
 #pragma once
 
 #include <cstddef>
@@ -23,3 +23,8 @@ PSZ ShortenPathForDisplay(PSZ out, PCSZ path, ULONG limit);
 // that list the calls.
 using MakeDirFn = APIRET (*)(PCSZ path, PVOID eas);
 void MakeDirectoryTree(PSZ path, MakeDirFn makeDir = DosCreateDir);
+
+// TRUE when `name`, put below a directory, names something inside it: it is
+// not rooted, names no drive and has no ".." level. "." levels and names
+// such as "..." are ordinary.
+BOOL NameStaysInside(PCSZ name);

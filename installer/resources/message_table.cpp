@@ -28,6 +28,8 @@ constexpr Message messages[] = {
     {1014, "Creating program object %s"},
     {1015, "Installation canceled by operator!"},
     {1016, "Unable to start copy thread"},
+    // Ours: the command file named something outside the installation.
+    {1017, "Name leads outside the installation: %s"},
 };
 
 }  // namespace

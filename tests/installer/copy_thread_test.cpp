@@ -234,6 +234,79 @@ TEST_F(CopyThreadTest, FatalEndings) {
     EXPECT_EQ(user.answers_left(), 0);
 }
 
+void Empty(const fs::path& dir) {
+    for (const auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());
+}
+
+std::vector<std::string> Tree(const fs::path& dir) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(dir)) out.push_back(fs::relative(e.path(), dir));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// A name on a file line or a sub-directory line leads below the
+// installation path, and a file line's name below the source directory,
+// or the run ends on that line before it writes anything. The source
+// directory is a level below the disk's root, so a name that climbs out
+// of it finds a file there.
+TEST_F(CopyThreadTest, NamesThatLeadOutsideTheInstallationAreRefused) {
+    struct Case {
+        const char* line;
+        long long id;
+    } cases[] = {
+        {"..\\ESCAPE.TXT", 1013},
+        {"../ESCAPE.TXT", 1013},
+        {"DOCS\\..\\..\\ESCAPE.TXT", 1013},
+        {"DOCS/..", 1013},
+        {"..", 1013},
+        {"\\ESCAPE.TXT", 1013},
+        {"/ESCAPE.TXT", 1013},
+        {"C:ESCAPE.TXT", 1013},
+        {"c:\\ESCAPE.TXT", 1013},
+        {"~..", 1005},
+        {"~..\\AUTOSTART", 1005},
+        {"~../AUTOSTART", 1005},
+        {"~SUB\\..\\..\\AUTOSTART", 1005},
+        {"~SUB/..", 1005},
+        {"~\\AUTOSTART", 1005},
+        {"~/AUTOSTART", 1005},
+        {"~C:AUTOSTART", 1005},
+    };
+    for (const Case& c : cases) {
+        Empty(drive.path());
+        Empty(disk.path());
+        WriteFile(disk / "ESCAPE.TXT", "outside the source directory");
+        WriteFile(disk / "DISK1/ESCAPE.TXT", "inside");
+        WriteFile(disk / "DISK1/INSTALL.INS", std::string(c.line) + "\nESCAPE.TXT\n");
+        std::strcpy(install.commandFile, "A:\\DISK1\\INSTALL.INS");
+        std::strcpy(install.sourceDir, "A:\\DISK1\\");
+        user.on_box(c.id == 1013 ? "Error copying file." : "Can't create destination directory").press("OK");
+        RunInstallation();
+        EXPECT_EQ(Endings(), (std::vector<Post>{Fatal(c.id)})) << c.line;
+        std::string name = c.line[0] == '~' ? c.line + 1 : c.line;
+        EXPECT_EQ(StatusLines().back(), "Name leads outside the installation: " + name) << c.line;
+        EXPECT_EQ(Tree(drive.path()), (std::vector<std::string>{"ORVMON"})) << c.line;
+        StartOver();
+    }
+    EXPECT_EQ(user.answers_left(), 0);
+}
+
+// Only ".." climbs: "." stays where it is, and "..." or "..TXT" are names
+// like any other on Linux.
+TEST_F(CopyThreadTest, DotsThatClimbNoLevelAreOrdinaryNames) {
+    WriteFile(disk / "README.TXT", "readme");
+    WriteFile(disk / "...", "three dots");
+    WriteFile(disk / "..TXT", "two dots");
+    WriteFile(disk / "INSTALL.INS", ".\\README.TXT\n...\n~.\\DOCS\n./README.TXT\n..TXT\n");
+    user.on_box("Installation complete!").press("OK");
+    RunInstallation();
+    EXPECT_EQ(Endings(), (std::vector<Post>{done}));
+    EXPECT_EQ(Tree(drive.path()), (std::vector<std::string>{"ORVMON", "ORVMON/...", "ORVMON/DOCS", "ORVMON/DOCS/..TXT",
+                                                             "ORVMON/DOCS/README.TXT", "ORVMON/README.TXT"}));
+    EXPECT_EQ(ReadFile(Installed("...")), "three dots");
+}
+
 TEST_F(CopyThreadTest, StartUpStatusLinesOfFailedStarts) {
     fs::remove(disk / "INSTALL.INS");
     user.on_box("Bad or missing").press("OK");

@@ -100,4 +100,20 @@ TEST(MakeDirectoryTree, MakesEachLevelFromTheTopAndMendsThePath) {
     }
 }
 
+TEST(NameStaysInside, RefusesRootedNamesDrivesAndLevelsUp) {
+    struct Case {
+        const char* name;
+        bool inside;
+    } cases[] = {
+        {"ORVMON.EXE", true},   {"HELP\\ORVMON.HLP", true}, {"HELP/ORVMON.HLP", true}, {"", true},
+        {".", true},            {".\\README.TXT", true},     {"./a/./b", true},         {"...", true},
+        {"..TXT", true},        {"A..B", true},               {"DIR..\\X", true},       {" ..", true},
+        {"1:X", true},          {"DIR\\C:X", true},          {"..", false},            {"..\\X", false},
+        {"../X", false},        {"A\\..\\X", false},        {"A/../X", false},        {"A\\..", false},
+        {"A/..", false},        {"A\\..\\", false},          {"\\X", false},           {"/X", false},
+        {"\\", false},          {"C:X", false},               {"c:\\X", false},         {"Z:", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(bool(NameStaysInside(c.name)), c.inside) << c.name;
+}
+
 }  // namespace
