@@ -7,6 +7,7 @@
 #include "dos/allocation.h"
 #include "dos/dos_path.h"
 #include "dos/fs_provider.h"
+#include "dos/volume_label.h"
 
 using namespace platform::dos;
 using platform::Millis;
@@ -32,6 +33,7 @@ APIRET DosQueryFSInfo(ULONG disknum, ULONG infolevel, PVOID pBuf, ULONG cbBuf) {
     if (infolevel == FSIL_VOLSER) {
         FSINFO info{};
         std::string label = provider->label(n);
+        if (label.size() > label_length) label.resize(label_length);
         info.vol.cch = static_cast<BYTE>(label.size());
         std::memcpy(info.vol.szVolLabel, label.data(), label.size());
         std::memcpy(pBuf, &info, sizeof info);

@@ -1,6 +1,5 @@
 #include "doscalls.h"
 #include "dos/fs_provider.h"
-#include "dos/volume_label.h"
 
 namespace platform::dos {
 namespace {
@@ -68,12 +67,11 @@ FsAnswer FakeFsProvider::measure(int n) {
     return {NO_ERROR, d->total_bytes, d->free_bytes, 0};
 }
 
+// As set, however long, so that tests see the drive call keep it to size.
 std::string FakeFsProvider::label(int n) {
     std::lock_guard lock(mutex_);
     if (!drives_[n]) return {};
-    std::string l = drives_[n]->label;
-    if (l.size() > label_length) l.resize(label_length);
-    return l;
+    return drives_[n]->label;
 }
 
 }  // namespace platform::dos

@@ -27,7 +27,8 @@ public:
     virtual APIRET check(int n, Millis deadline) = 0;
     // Runs on a worker thread, since it may block as long as the file system.
     virtual FsAnswer measure(int n) = 0;
-    // Quick: never asks the file system itself. Code page 437, 11 at most.
+    // Quick: never asks the file system itself. Code page 437; the drive
+    // call keeps the first 11 characters.
     virtual std::string label(int n) = 0;
 };
 

@@ -50,14 +50,21 @@ TEST_F(DosCallsTest, AllocationRecordGivesTheTrueSizes) {
 
 TEST_F(DosCallsTest, VolumeLabelStartsAtByteFive) {
     fake->set('D', {.total_bytes = 20 * MiB, .label = "ORVANE DATA"});
-    fake->set('E', {.total_bytes = 20 * MiB, .label = "A LABEL TOO LONG"});
-    unsigned char rec[17];
-    std::memset(rec, 0xCC, sizeof rec);
-    ASSERT_EQ(DosQueryFSInfo(4, FSIL_VOLSER, rec, sizeof rec), NO_ERROR);
-    EXPECT_EQ(rec[4], 11);
-    EXPECT_STREQ(reinterpret_cast<char*>(rec + 5), "ORVANE DATA");
-    ASSERT_EQ(DosQueryFSInfo(5, FSIL_VOLSER, rec, sizeof rec), NO_ERROR);
-    EXPECT_STREQ(reinterpret_cast<char*>(rec + 5), "A LABEL TOO");
+    // The provider's label as it comes, however long: the record keeps 11.
+    fake->set('E', {.total_bytes = 20 * MiB, .label = "A LABEL FAR TOO LONG FOR ITS RECORD"});
+    fake->set('F', {.total_bytes = 20 * MiB, .label = ""});
+    struct Case {
+        ULONG disk;
+        const char* label;
+    } cases[] = {{4, "ORVANE DATA"}, {5, "A LABEL FAR"}, {6, ""}};
+    for (const Case& c : cases) {
+        unsigned char rec[32];
+        std::memset(rec, 0xCC, sizeof rec);
+        ASSERT_EQ(DosQueryFSInfo(c.disk, FSIL_VOLSER, rec, 17), NO_ERROR);
+        EXPECT_EQ(rec[4], std::strlen(c.label)) << c.disk;
+        EXPECT_STREQ(reinterpret_cast<char*>(rec + 5), c.label);
+        for (int i = 17; i < 32; ++i) EXPECT_EQ(rec[i], 0xCC) << "byte " << i << " of drive " << c.disk;
+    }
 }
 
 TEST_F(DosCallsTest, ErrorsLeaveTheBufferAlone) {
