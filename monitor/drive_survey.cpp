@@ -39,18 +39,18 @@ void SurveyDrives(HPS hps, const MonitorSettings& settings, SHORT clientWidth, S
         NextGaugeRow(pass);
 
         if (freeK < settings.minimumFreeK[n])
-            RaiseLowSpaceAlarm(n, freeK);
+            RaiseLowSpaceAlarm(settings, n, freeK);
         else
             monitor.alarmCountdown[n] = 0;
     }
     EraseBelowRows(hps, pass, clientWidth);
 }
 
-void RaiseLowSpaceAlarm(int drive, ULONG freeK) {
+void RaiseLowSpaceAlarm(const MonitorSettings& settings, int drive, ULONG freeK) {
     if (monitor.alarmCountdown[drive] != 0) return;
     // Set before the box opens: a pass that runs while it is open must not
     // raise the same alarm again.
-    monitor.alarmCountdown[drive] = static_cast<USHORT>(120 / EffectiveInterval(monitor.settings));
+    monitor.alarmCountdown[drive] = static_cast<USHORT>(120 / EffectiveInterval(settings));
 
     char text[80];
     std::snprintf(text, sizeof text, "Remaining space on drive %c is %uK", 'A' + drive, static_cast<unsigned>(freeK));

@@ -4,6 +4,8 @@
 #include "pmwin.h"
 #include "settings.h"
 
+// The pass reads the record it is given, and hands it on to the alarm, so
+// one pass never mixes two records.
 void SurveyDrives(HPS hps, const MonitorSettings& settings, SHORT clientWidth, SHORT clientHeight);
-void RaiseLowSpaceAlarm(int drive, ULONG freeK);
+void RaiseLowSpaceAlarm(const MonitorSettings& settings, int drive, ULONG freeK);
 void CountDownAlarms();

@@ -57,6 +57,22 @@ TEST_F(MonitorTest, CountdownIsTwoMinutesOfTicks) {
     }
 }
 
+// What the pass is given decides the whole pass, the alarm's countdown too.
+TEST_F(MonitorTest, TheCountdownComesFromTheRecordThePassWasGiven) {
+    open_window();
+    watch('C', 100 * MiB, 0, 1);
+    MonitorSettings given = monitor.settings;
+    given.checkInterval = 60;
+    monitor.settings.checkInterval = 1;
+    platform::testing::ScriptedUser user(session);
+    user.on_box("drive C").press("OK");
+    HPS hps = WinGetPS(monitor.client);
+    SurveyDrives(hps, given, monitor.clientWidth, monitor.clientHeight);
+    WinReleasePS(hps);
+    EXPECT_EQ(user.boxes().size(), 1u);
+    EXPECT_EQ(monitor.alarmCountdown[2], 2);
+}
+
 TEST_F(MonitorTest, WaitingDriveAlarmsAgainOnlyWhenItsCountdownRunsOut) {
     open_window();
     monitor.settings.checkInterval = 60;
