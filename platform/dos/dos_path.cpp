@@ -114,16 +114,16 @@ std::optional<std::string> host_path(std::string_view dos) {
     }
     if (dos.front() == '/') return std::string(dos);
     DosPathParts parts = split_dos_path(dos);
-    DriveMap& map = drive_map();
-    map.refresh(clock().now() + query_budget);
+    std::shared_ptr<DriveMap> map = drive_map();
+    map->refresh(clock().now() + query_budget);
     auto cwd = current_directory();
-    int cwd_drive = cwd ? map.drive_of(*cwd) : -1;
+    int cwd_drive = cwd ? map->drive_of(*cwd) : -1;
     int drive = parts.drive >= 0 ? parts.drive : parts.rooted && cwd_drive < 0 ? drive_c : cwd_drive;
 
     std::string root = "/";
     std::vector<std::string> names;
     if (drive >= 0) {
-        auto r = map.root(drive);
+        auto r = map->root(drive);
         if (!r) {
             errno = ENOENT;
             return std::nullopt;
@@ -145,9 +145,9 @@ std::optional<std::string> host_path(std::string_view dos) {
 }
 
 std::string dos_path_of(const std::string& host) {
-    DriveMap& map = drive_map();
-    int n = map.drive_of(host);
-    auto root = n >= 0 ? map.root(n) : std::nullopt;
+    std::shared_ptr<DriveMap> map = drive_map();
+    int n = map->drive_of(host);
+    auto root = n >= 0 ? map->root(n) : std::nullopt;
     if (!root) return host;
     std::string out(1, static_cast<char>('A' + n));
     out += ':';
@@ -161,7 +161,7 @@ std::string dos_path_of(const std::string& host) {
 
 int current_drive() {
     auto cwd = current_directory();
-    int n = cwd ? drive_map().drive_of(*cwd) : -1;
+    int n = cwd ? drive_map()->drive_of(*cwd) : -1;
     return n >= 0 ? n : drive_c;
 }
 

@@ -2,8 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pwd.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -13,16 +11,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 
 #include "doscalls.h"
+#include "host/user_dirs.h"
 
 namespace platform::dos {
 namespace {
 
-constexpr int drive_c = 2;
-constexpr int drive_d = 3;
 constexpr long proc_super_magic = 0x9fa0;
+
+// Another program of ours holds the file's lock while it appends a line or
+// two. One that holds it longer is stuck: a call then waits for it no more
+// than once in this long, so a survey of many drives is not slowed by each.
+constexpr Millis lock_retry = 5;
+constexpr Millis lock_patience = 1000;
 
 std::string env(const char* name) {
     const char* v = std::getenv(name);
@@ -34,43 +36,6 @@ std::string without_trailing_slash(std::string p) {
     return p;
 }
 
-std::string home_directory() {
-    std::string home = env("HOME");
-    if (home.empty() || home[0] != '/') {
-        const passwd* pw = getpwuid(getuid());
-        home = pw && pw->pw_dir && pw->pw_dir[0] == '/' ? pw->pw_dir : "/";
-    }
-    return without_trailing_slash(home);
-}
-
-bool read_all(int fd, std::string& out) {
-    char buf[8192];
-    off_t at = 0;
-    for (;;) {
-        ssize_t n = pread(fd, buf, sizeof buf, at);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) return true;
-        out.append(buf, static_cast<size_t>(n));
-        at += n;
-    }
-}
-
-bool write_all(int fd, std::string_view s) {
-    while (!s.empty()) {
-        ssize_t n = write(fd, s.data(), s.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        s.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-}
-
-void make_parents(const std::string& file) {
-    for (size_t at = file.find('/', 1); at != std::string::npos; at = file.find('/', at + 1))
-        mkdir(file.substr(0, at).c_str(), 0755);
-}
-
 std::optional<std::array<long long, 4>> stamp_of(const std::string& file) {
     struct stat st;
     if (stat(file.c_str(), &st) != 0) return std::nullopt;
@@ -78,33 +43,30 @@ std::optional<std::array<long long, 4>> stamp_of(const std::string& file) {
                                     static_cast<long long>(st.st_mtim.tv_sec), st.st_mtim.tv_nsec};
 }
 
-std::optional<Drive> drive_from(const std::optional<DriveEntry>& e, const std::string& home) {
-    if (!e) return std::nullopt;
-    return Drive{e->kind, without_trailing_slash(expand_home(e->path, home))};
-}
-
 }  // namespace
+
+struct DriveMap::FileLock {
+    std::unique_ptr<host::file_lock> lock;
+    bool busy = false;  // held by someone else until the deadline
+    int error = 0;
+};
 
 DriveMapSettings settings_from_environment() {
     DriveMapSettings s;
-    s.home = home_directory();
+    s.home = host::home_directory();
     s.map_file = env("ORVANE_DRIVE_MAP");
-    if (s.map_file.empty()) {
-        std::string config = env("XDG_CONFIG_HOME");
-        if (config.empty() || config[0] != '/') config = s.home + "/.config";
-        s.map_file = without_trailing_slash(config) + "/orvane/drives";
-    }
+    if (s.map_file.empty()) s.map_file = host::config_home() + "/orvane/drives";
     if (std::string m = env("ORVANE_MOUNTINFO"); !m.empty()) s.mountinfo = m;
     return s;
 }
 
 DriveMap::DriveMap(DriveMapSettings settings) : settings_(std::move(settings)) {
-    settings_.home = without_trailing_slash(settings_.home.empty() ? home_directory() : settings_.home);
+    settings_.home = without_trailing_slash(settings_.home.empty() ? host::home_directory() : settings_.home);
     if (!settings_.measure) settings_.measure = measure_directory;
     watch_fd_ = open(settings_.mountinfo.c_str(), O_RDONLY | O_CLOEXEC);
     struct statfs fs;
     watched_ = watch_fd_ >= 0 && fstatfs(watch_fd_, &fs) == 0 && fs.f_type == proc_super_magic;
-    update_letters_locked();
+    letters_ = compose_letters(file_, settings_.home, unsaved_);
 }
 
 DriveMap::~DriveMap() {
@@ -127,15 +89,39 @@ void DriveMap::reload_mounts_locked() {
     std::vector<Mount> now = m ? std::move(*m) : std::vector<Mount>{};
     if (now == mounts_) return;
     mounts_ = std::move(now);
+    ++mounts_generation_;
     assign_due_ = true;
 }
 
-void DriveMap::take_file_locked(const DriveMapFile& file) {
-    for (int n = 0; n < 26; ++n) {
-        file_[n] = drive_from(file.letters[n], settings_.home);
-        if (file_[n]) unsaved_[n].reset();
+// Whatever sits where the file should be, reading it never blocks and never
+// takes more than the limit; what is no drive map leaves the defaults.
+bool DriveMap::file_readable_locked(const host::file_text& in) {
+    const std::string& f = settings_.map_file;
+    switch (in.status) {
+    case host::read_status::ok:
+    case host::read_status::missing:
+        file_usable_ = true;
+        return true;
+    case host::read_status::not_regular:
+        report_locked(f + " is not a plain file: the default drive letters are used, and new ones are not saved");
+        break;
+    case host::read_status::too_large:
+        report_locked(f + " is too large for a drive map (over " + std::to_string(drive_map_file_limit >> 10) +
+                      " KiB): the default drive letters are used, and new ones are not saved");
+        break;
+    case host::read_status::failed:
+        report_locked("cannot read " + f + ": " + std::strerror(in.error));
+        return false;
     }
-    update_letters_locked();
+    file_usable_ = false;
+    return false;
+}
+
+void DriveMap::take_file_locked(const DriveMapFile& file) {
+    file_.letters = file.letters;
+    for (int n = 0; n < 26; ++n)
+        if (file_.letters[n]) unsaved_[n].reset();
+    letters_ = compose_letters(file_, settings_.home, unsaved_);
     assign_due_ = true;
     for (const DriveMapProblem& p : file.problems)
         report_locked(settings_.map_file + " line " + std::to_string(p.line) + ": " + p.reason + ": " + p.text);
@@ -145,147 +131,168 @@ void DriveMap::reload_file_locked() {
     auto stamp = stamp_of(settings_.map_file);
     if (stamp == file_stamp_) return;
     file_stamp_ = stamp;
-    std::string text;
-    int fd = open(settings_.map_file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        if (!read_all(fd, text)) report_locked("cannot read " + settings_.map_file + ": " + std::strerror(errno));
-        close(fd);
-    }
-    take_file_locked(parse_drive_map(text));
-}
-
-void DriveMap::update_letters_locked() {
-    letters_ = file_;
-    if (!letters_[drive_c]) letters_[drive_c] = Drive{DriveKind::dir, settings_.home};
-    for (int n = 0; n < 26; ++n)
-        if (!letters_[n]) letters_[n] = unsaved_[n];
-}
-
-// Of mounts stacked on one point only the last is seen.
-const Mount* DriveMap::mounted_at_locked(const std::string& target) const {
-    for (auto it = mounts_.rbegin(); it != mounts_.rend(); ++it)
-        if (it->target == target) return &*it;
-    return nullptr;
+    host::file_text in = host::read_file(settings_.map_file, drive_map_file_limit);
+    file_readable_locked(in);
+    take_file_locked(parse_drive_map(in.text));
 }
 
 const std::string* DriveMap::root_locked(int n) const {
     const auto& d = letters_[n];
-    if (!d || (d->kind == DriveKind::mount && !mounted_at_locked(d->path))) return nullptr;
+    if (!d || (d->kind == DriveKind::mount && !mounted_at(mounts_, d->path))) return nullptr;
     return &d->path;
 }
 
-// Nothing new can come of it while the mounts and the file stay as they
-// were and every mount asked has answered.
-void DriveMap::assign_locked(Millis deadline) {
-    if (!assign_due_) return;
-    assign_due_ = false;
-    std::set<std::string> lettered;
-    std::set<dev_t> covered;
-    for (const auto& d : letters_) {
-        if (!d) continue;
-        const Mount* m = d->kind == DriveKind::mount ? mounted_at_locked(d->path) : mount_holding(mounts_, d->path);
-        if (d->kind == DriveKind::mount) lettered.insert(d->path);
-        if (m) covered.insert(m->device);
-    }
-    std::vector<const Mount*> candidates;
-    for (const Mount& m : mounts_)
-        if (is_storage(m) && !lettered.count(m.target) && !covered.count(m.device) && !unusable_.count(m.id) &&
-            mounted_at_locked(m.target) == &m)
-            candidates.push_back(&m);
-    if (candidates.empty()) return;
-    std::vector<std::shared_ptr<Probe>> probes;
-    for (const Mount* m : candidates)
-        probes.push_back(start_probe("mount " + m->target, [f = settings_.measure, t = m->target] { return f(t); }));
-
-    // One letter a device: for its whole file system rather than a bind
-    // mount of a part, then for the shortest mount point.
-    std::map<dev_t, const Mount*> best;
-    auto rank = [](const Mount* x) { return std::make_tuple(x->root != "/", x->target.size(), x->target); };
-    for (size_t i = 0; i < candidates.size(); ++i) {
-        auto answer = probes[i] ? await_probe(*probes[i], deadline) : std::nullopt;
-        if (!answer) {
-            assign_due_ = true;
-            continue;
-        }
-        const Mount* m = candidates[i];
-        if (answer->rc != 0 || answer->total_bytes == 0) {
-            unusable_.insert(m->id);
-            continue;
-        }
-        const Mount*& b = best[m->device];
-        if (!b || rank(m) < rank(b)) b = m;
-    }
-    std::vector<const Mount*> fresh;
-    for (auto& [device, m] : best) fresh.push_back(m);
-    std::sort(fresh.begin(), fresh.end(), [](auto* a, auto* b) { return a->target < b->target; });
-    if (!fresh.empty()) save_locked(fresh);
+void DriveMap::keep_unsaved_locked(const std::vector<NewLetter>& added) {
+    for (const NewLetter& l : added) unsaved_[l.letter] = Drive{DriveKind::mount, l.mount.target};
+    letters_ = compose_letters(file_, settings_.home, unsaved_);
 }
 
-// Appends under a lock and after reading the file again, so two programs
-// starting together do not give one letter twice.
-void DriveMap::save_locked(const std::vector<const Mount*>& fresh) {
-    make_parents(settings_.map_file);
-    int fd = open(settings_.map_file.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    std::string text;
-    bool ok = fd >= 0 && flock(fd, LOCK_EX) == 0 && read_all(fd, text);
-    DriveMapFile file = parse_drive_map(text);
-    std::string added = text.empty() ? std::string(drive_map_header) : text.back() != '\n' ? "\n" : "";
-    auto taken = [&](int n) { return n == drive_c || file.letters[n] || unsaved_[n]; };
-    std::array<std::optional<Drive>, 26> extra;
-    for (const Mount* m : fresh) {
-        bool known = false;
-        for (const auto& e : file.letters)
-            known = known || (e && e->kind == DriveKind::mount && e->path == m->target);
-        if (known) continue;
-        int n = drive_d;
-        while (n < 26 && taken(n)) ++n;
-        if (n == 26) {
-            report_locked("no drive letter left for " + m->target);
-            continue;
+// Tried without blocking, again and again on the clock until the deadline:
+// the holder is another process, which nothing here can hurry.
+DriveMap::FileLock DriveMap::lock_file(Millis deadline) {
+    Clock& c = clock();
+    bool patient = c.now() >= lock_patience_from_.load();
+    for (;;) {
+        auto lock = std::make_unique<host::file_lock>(settings_.map_file, host::file_lock::mode::try_once);
+        if (lock->held()) return {std::move(lock)};
+        int error = errno;
+        if (error != EWOULDBLOCK) return {nullptr, false, error};
+        Millis now = c.now();
+        if (!patient || now >= deadline) {
+            if (patient) lock_patience_from_ = now + lock_patience;
+            return {nullptr, true, error};
         }
-        file.letters[n] = DriveEntry{DriveKind::mount, m->target};
-        extra[n] = Drive{DriveKind::mount, m->target};
-        added += format_drive_line(n, *file.letters[n], m->source + " " + m->type);
+        c.wait_until(std::min(deadline, now + lock_retry), nullptr);
     }
-    ok = ok && write_all(fd, added);
-    if (fd >= 0) close(fd);
-    if (!ok) {
-        report_locked("cannot save drive letters in " + settings_.map_file + " (" + std::strerror(errno) +
-                      "); they last until the program ends");
-        for (int n = 0; n < 26; ++n)
-            if (extra[n]) unsaved_[n] = extra[n];
-        update_letters_locked();
+}
+
+void DriveMap::note_locked(const LetterChoice& choice) {
+    if (choice.unanswered) assign_due_ = true;
+    unusable_.insert(choice.unusable.begin(), choice.unusable.end());
+    for (const std::string& target : choice.no_letter_left) report_locked("no drive letter left for " + target);
+}
+
+void DriveMap::cannot_save_locked(const LetterChoice& choice, int error) {
+    report_locked("cannot save drive letters in " + settings_.map_file + " (" + std::strerror(error) +
+                  "); they last until the program ends");
+    keep_unsaved_locked(choice.added);
+}
+
+// Appends under the lock and after reading the file again, so two programs
+// starting together do not give one letter twice.
+void DriveMap::save_locked(const std::map<int, FsAnswer>& answers, int fd) {
+    host::file_text in = host::read_file(settings_.map_file, drive_map_file_limit);
+    if (!file_readable_locked(in)) {
+        // Replaced meanwhile by something that is no drive map, or unreadable.
+        if (!file_usable_) take_file_locked(DriveMapFile{});
+        LetterChoice choice = choose_letters(mounts_, letters_, unusable_, answers);
+        if (file_usable_)
+            cannot_save_locked(choice, in.error);
+        else
+            keep_unsaved_locked(choice.added);
         return;
     }
+    DriveMapFile file = parse_drive_map(in.text);
+    LetterChoice choice = choose_letters(mounts_, compose_letters(file, settings_.home, unsaved_), unusable_, answers);
+    note_locked(choice);
+    std::string added;
+    if (!choice.added.empty()) {
+        added = in.text.empty() ? std::string(drive_map_header) : in.text.back() != '\n' ? "\n" : "";
+        for (const NewLetter& l : choice.added)
+            added += format_drive_line(l.letter, {DriveKind::mount, l.mount.target}, l.mount.source + " " + l.mount.type);
+        if (lseek(fd, 0, SEEK_END) < 0 || !host::write_all(fd, added)) {
+            int error = errno;
+            file_stamp_ = stamp_of(settings_.map_file);
+            take_file_locked(file);
+            cannot_save_locked(choice, error);
+            return;
+        }
+    }
     file_stamp_ = stamp_of(settings_.map_file);
-    take_file_locked(file);
+    take_file_locked(parse_drive_map(in.text + added));
+}
+
+// The answers come from a wait made with the map free; meanwhile the mount
+// table may have changed, and then they are asked for again.
+void DriveMap::settle(const std::map<int, FsAnswer>& answers, uint64_t generation, Millis deadline) {
+    {
+        std::lock_guard lock(mutex_);
+        if (generation != mounts_generation_) {
+            assign_due_ = true;
+            return;
+        }
+        LetterChoice choice = choose_letters(mounts_, letters_, unusable_, answers);
+        note_locked(choice);
+        if (choice.added.empty()) return;
+        if (!file_usable_) {
+            keep_unsaved_locked(choice.added);
+            return;
+        }
+    }
+    host::make_parent_directories(settings_.map_file);
+    FileLock file = lock_file(deadline);
+    std::lock_guard lock(mutex_);
+    if (generation != mounts_generation_ || file.busy) {
+        if (file.busy)
+            report_locked(settings_.map_file + " is locked by another program: new drives get their letters once it is free");
+        assign_due_ = true;
+        return;
+    }
+    if (!file.lock) {
+        cannot_save_locked(choose_letters(mounts_, letters_, unusable_, answers), file.error);
+        return;
+    }
+    save_locked(answers, file.lock->fd());
 }
 
 void DriveMap::refresh(Millis deadline) {
-    std::lock_guard lock(mutex_);
-    reload_mounts_locked();
-    reload_file_locked();
-    assign_locked(deadline);
+    std::vector<int> ids;
+    std::vector<std::shared_ptr<Probe>> probes;
+    uint64_t generation = 0;
+    {
+        std::lock_guard lock(mutex_);
+        reload_mounts_locked();
+        reload_file_locked();
+        // Nothing new can come of it while the mounts and the file stay as
+        // they were and every mount asked has answered.
+        if (!assign_due_) return;
+        assign_due_ = false;
+        for (const Mount* m : unlettered_mounts(mounts_, letters_, unusable_)) {
+            ids.push_back(m->id);
+            probes.push_back(start_probe("mount " + m->target, [f = settings_.measure, t = m->target] { return f(t); }));
+        }
+        if (ids.empty()) return;
+        generation = mounts_generation_;
+    }
+    std::map<int, FsAnswer> answers;
+    for (size_t i = 0; i < probes.size(); ++i)
+        if (auto a = probes[i] ? await_probe(*probes[i], deadline) : std::nullopt) answers[ids[i]] = *a;
+    settle(answers, generation, deadline);
 }
 
 ULONG DriveMap::present(Millis deadline) {
     refresh(deadline);
-    std::lock_guard lock(mutex_);
-    const auto& letters = letters_;
     ULONG mask = 0;
-    std::array<std::shared_ptr<Probe>, 26> probes;
-    for (int n = 0; n < 26; ++n) {
-        if (!letters[n]) continue;
-        if (letters[n]->kind == DriveKind::mount) {
-            if (mounted_at_locked(letters[n]->path)) mask |= 1u << n;
-            continue;
+    std::vector<std::pair<int, std::shared_ptr<Probe>>> dirs;
+    {
+        std::lock_guard lock(mutex_);
+        for (int n = 0; n < 26; ++n) {
+            const auto& d = letters_[n];
+            if (!d) continue;
+            if (d->kind == DriveKind::mount) {
+                if (mounted_at(mounts_, d->path)) mask |= 1u << n;
+                continue;
+            }
+            dirs.emplace_back(n, start_probe("dir " + d->path, [f = settings_.measure, p = d->path] { return f(p); }));
         }
-        probes[n] = start_probe("dir " + letters[n]->path, [f = settings_.measure, p = letters[n]->path] { return f(p); });
     }
+    std::array<std::optional<bool>, 26> seen;
+    for (auto& [n, probe] : dirs)
+        if (auto a = probe ? await_probe(*probe, deadline) : std::nullopt) seen[n] = a->rc == 0;
     // A directory that did not answer in time keeps its last state.
-    for (int n = 0; n < 26; ++n) {
-        if (!letters[n] || letters[n]->kind != DriveKind::dir) continue;
-        if (auto a = probes[n] ? await_probe(*probes[n], deadline) : std::nullopt) dir_seen_[n] = a->rc == 0;
+    std::lock_guard lock(mutex_);
+    for (auto& [n, probe] : dirs) {
+        if (seen[n]) dir_seen_[n] = *seen[n];
         if (dir_seen_[n]) mask |= 1u << n;
     }
     return mask;
@@ -310,7 +317,7 @@ std::optional<Mount> DriveMap::mount_of(int n) {
     std::lock_guard lock(mutex_);
     const auto& d = letters_[n];
     if (!d) return std::nullopt;
-    const Mount* m = d->kind == DriveKind::mount ? mounted_at_locked(d->path) : mount_holding(mounts_, d->path);
+    const Mount* m = d->kind == DriveKind::mount ? mounted_at(mounts_, d->path) : mount_holding(mounts_, d->path);
     if (!m) return std::nullopt;
     return *m;
 }
@@ -336,26 +343,29 @@ int DriveMap::drive_of(const std::string& host_path) {
 }
 
 namespace {
-std::unique_ptr<DriveMap>& current_map() {
-    static std::unique_ptr<DriveMap> m;
-    return m;
-}
-std::mutex& current_mutex() {
-    static std::mutex m;
-    return m;
+// Never destroyed: a hung worker may still ask for the map during exit.
+struct Current {
+    std::mutex mutex;
+    std::shared_ptr<DriveMap> map;
+};
+Current& current() {
+    static auto* c = new Current;
+    return *c;
 }
 }  // namespace
 
-DriveMap& drive_map() {
-    std::lock_guard lock(current_mutex());
-    auto& m = current_map();
-    if (!m) m = std::make_unique<DriveMap>(settings_from_environment());
-    return *m;
+std::shared_ptr<DriveMap> drive_map() {
+    Current& c = current();
+    std::lock_guard lock(c.mutex);
+    if (!c.map) c.map = std::make_shared<DriveMap>(settings_from_environment());
+    return c.map;
 }
 
 void configure_drive_map(DriveMapSettings settings) {
-    std::lock_guard lock(current_mutex());
-    current_map() = std::make_unique<DriveMap>(std::move(settings));
+    auto fresh = std::make_shared<DriveMap>(std::move(settings));
+    Current& c = current();
+    std::lock_guard lock(c.mutex);
+    c.map.swap(fresh);
 }
 
 }  // namespace platform::dos

@@ -11,7 +11,9 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -20,9 +22,11 @@
 #include <vector>
 
 #include "core/clock.h"
+#include "dos/drive_letters.h"
 #include "dos/drive_map_file.h"
 #include "dos/mount_table.h"
 #include "dos/timed_probe.h"
+#include "host/host_io.h"
 #include "pmtypes.h"
 
 namespace platform::dos {
@@ -39,11 +43,9 @@ struct DriveMapSettings {
 // ~/.config/orvane/drives); ORVANE_MOUNTINFO another mount table.
 DriveMapSettings settings_from_environment();
 
-struct Drive {
-    DriveKind kind = DriveKind::mount;
-    std::string path;  // absolute, ~ expanded
-};
-
+// Every call may come from any thread and returns by its deadline: the map
+// is never locked while something is waited for (a file system's answer,
+// another program's lock on the file), so one slow call holds up no other.
 class DriveMap {
 public:
     explicit DriveMap(DriveMapSettings settings);
@@ -52,9 +54,10 @@ public:
     DriveMap& operator=(const DriveMap&) = delete;
 
     // Rereads the mount table and the file where they changed and gives
-    // letters to new storage. Waits for the file systems it asks until
-    // `deadline` at most; one that has not answered by then is asked again
-    // on a later call.
+    // letters to new storage. Waits for the file systems it asks, and for
+    // the file's lock, until `deadline` at most; a mount that has not
+    // answered by then, or letters that could not be saved because another
+    // program held the file, are seen to on a later call.
     void refresh(Millis deadline);
 
     // Bit n: drive A+n is there now. A mount letter is there while something
@@ -76,32 +79,42 @@ public:
     const std::string& home() const { return settings_.home; }
 
 private:
-    void update_letters_locked();
-    const Mount* mounted_at_locked(const std::string& target) const;
+    struct FileLock;
+
     const std::string* root_locked(int n) const;
     void reload_mounts_locked();
     void reload_file_locked();
+    bool file_readable_locked(const host::file_text& in);
     void take_file_locked(const DriveMapFile& file);
-    void assign_locked(Millis deadline);
-    void save_locked(const std::vector<const Mount*>& fresh);
+    void settle(const std::map<int, FsAnswer>& answers, uint64_t generation, Millis deadline);
+    FileLock lock_file(Millis deadline);
+    void save_locked(const std::map<int, FsAnswer>& answers, int fd);
+    void note_locked(const LetterChoice& choice);
+    void cannot_save_locked(const LetterChoice& choice, int error);
+    void keep_unsaved_locked(const std::vector<NewLetter>& added);
     void report_locked(const std::string& message);
 
     DriveMapSettings settings_;
     mutable std::mutex mutex_;
     std::vector<Mount> mounts_;
+    uint64_t mounts_generation_ = 0;  // counts changes of mounts_
     int watch_fd_ = -1;  // the kernel's mount table, polled for changes
     bool watched_ = false;
-    std::array<std::optional<Drive>, 26> file_;
-    std::array<std::optional<Drive>, 26> unsaved_;
-    std::array<std::optional<Drive>, 26> letters_;  // file_, C:'s default, then unsaved_
-    bool assign_due_ = true;  // the mounts or the file changed, or a mount has not answered yet
+    DriveMapFile file_;
+    bool file_usable_ = true;  // a plain file within the size limit, or none yet
+    Letters unsaved_;
+    Letters letters_;  // compose_letters of the file and unsaved_
+    bool assign_due_ = true;  // the mounts or the file changed, or letters are still to be given
     std::optional<std::array<long long, 4>> file_stamp_;
     std::set<int> unusable_;  // mount ids found no directory or without blocks
     std::array<bool, 26> dir_seen_{};
+    std::atomic<Millis> lock_patience_from_{0};
     std::set<std::string> reported_;
 };
 
-DriveMap& drive_map();
+// The map in use. Callers, and the workers measuring for them, hold it for
+// as long as they use it, so starting over never frees it under them.
+std::shared_ptr<DriveMap> drive_map();
 // Starts over with other settings; for tests.
 void configure_drive_map(DriveMapSettings settings);
 

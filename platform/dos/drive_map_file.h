@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,9 @@ inline constexpr std::string_view drive_map_header =
     "# by hand. In a path \\040 is a blank, \\011 a tab, \\043 a '#' and \\134 a\n"
     "# backslash; ~ at its start is the home directory. '#' after a blank starts\n"
     "# a comment. Lines that cannot be read are reported and skipped.\n";
+
+// A drive map is a few dozen lines; a larger file is not read as one.
+inline constexpr size_t drive_map_file_limit = 1 << 20;
 
 enum class DriveKind { mount, dir };
 

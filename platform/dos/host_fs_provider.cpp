@@ -10,24 +10,26 @@ class HostFsProvider : public FsProvider {
 public:
     explicit HostFsProvider(std::string by_label) : labels_(std::move(by_label)) {}
 
-    ULONG present(Millis deadline) override { return drive_map().present(deadline); }
+    ULONG present(Millis deadline) override { return drive_map()->present(deadline); }
 
     APIRET check(int n, Millis deadline) override {
-        DriveMap& map = drive_map();
-        map.refresh(deadline);
-        if (!map.drive(n)) return ERROR_INVALID_DRIVE;
-        return map.root(n) ? NO_ERROR : ERROR_NOT_READY;
+        std::shared_ptr<DriveMap> map = drive_map();
+        map->refresh(deadline);
+        if (!map->drive(n)) return ERROR_INVALID_DRIVE;
+        return map->root(n) ? NO_ERROR : ERROR_NOT_READY;
     }
 
-    FsAnswer measure(int n) override { return drive_map().measure(n); }
+    // On a worker, which keeps the map for as long as the file system keeps
+    // it waiting, even when the map is replaced meanwhile.
+    FsAnswer measure(int n) override { return drive_map()->measure(n); }
 
     // A network share's "source" is a host name and path, which realpath
     // would look up on the local disks.
     std::string label(int n) override {
-        DriveMap& map = drive_map();
-        auto d = map.drive(n);
+        std::shared_ptr<DriveMap> map = drive_map();
+        auto d = map->drive(n);
         if (!d) return {};
-        auto m = map.mount_of(n);
+        auto m = map->mount_of(n);
         return volume_label(labels_, m && !m->network ? m->source : "", d->path);
     }
 

@@ -4,12 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <sstream>
+#include <stop_token>
 #include <string>
+#include <thread>
 
 #include "core/clock.h"
 #include "dos/drive_map.h"
@@ -74,6 +81,40 @@ public:
 private:
     platform::VirtualClock* clock_;
 };
+
+// Runs `action` after some seconds of real time unless the test is done
+// first, so that a fault which would hang a test (a thread blocked where
+// the clock cannot see it) makes it fail instead.
+class Rescue {
+public:
+    explicit Rescue(std::function<void()> action, std::chrono::seconds after = std::chrono::seconds(10))
+        : thread_([this, action = std::move(action), after](std::stop_token stop) {
+              std::mutex m;
+              std::unique_lock lock(m);
+              std::condition_variable_any cv;
+              if (!cv.wait_for(lock, stop, after, [] { return false; }) && !stop.stop_requested()) {
+                  fired_ = true;
+                  action();
+              }
+          }) {}
+    bool fired() const { return fired_; }
+
+private:
+    std::atomic<bool> fired_{false};
+    std::jthread thread_;
+};
+
+// A thread that takes part in the clock from before it starts, so the
+// clock cannot run ahead while it is on its way.
+template <class F>
+std::jthread on_the_clock(F f) {
+    platform::clock().add_participant();
+    return std::jthread([f = std::move(f)] {
+        platform::clock().adopt_participant();
+        f();
+        platform::clock().leave_thread();
+    });
+}
 
 // A measuring function answering from a table: directories with their size;
 // every other path is no directory.

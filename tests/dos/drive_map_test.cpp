@@ -1,7 +1,14 @@
 #include "dos/drive_map.h"
 
-#include <atomic>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <semaphore>
+
+#include "dos/dos_path.h"
 #include "dos_fixture.h"
 
 using namespace platform::dos;
@@ -216,6 +223,180 @@ TEST_F(DriveMapTest, AMountThatDoesNotAnswerGetsItsLetterOnceItDoes) {
     EXPECT_TRUE(present(map) & bit('H'));
     EXPECT_EQ(map.root(7), "/mnt/nas");
     EXPECT_EQ(asked, 2);
+}
+
+// Whatever sits where the file should be, reading it neither blocks nor
+// fills memory: the default letters are used, and the file is left alone.
+TEST_F(DriveMapTest, AMapFileThatIsNoPlainFileLeavesTheDefaultLetters) {
+    std::string file = dir / "config/orvane/drives";
+    fs::create_directories(dir.path() / "config/orvane");
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        const char* message;
+    } cases[] = {
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); }, "is not a plain file"},
+        {"a device", [&] { fs::create_symlink("/dev/zero", file); }, "is not a plain file"},
+        {"a huge file",
+         [&] {
+             write_file(file, "D: /mnt/nas\n");
+             fs::resize_file(file, drive_map_file_limit + 1);
+         },
+         "is too large"},
+    };
+    for (const Case& c : cases) {
+        fs::remove(file);
+        c.make();
+        auto before = fs::symlink_status(file).type();
+        // Were the open to block, a writer coming late would let it go on.
+        Rescue rescue([&] {
+            int fd = open(file.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) close(fd);
+        });
+        testing::internal::CaptureStderr();
+        DriveMap map(settings());
+        ULONG first = present(map);
+        ULONG second = present(map);
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(rescue.fired()) << c.what << ": reading the map blocked";
+        EXPECT_EQ(first, bit('C') | bit('D') | bit('E') | bit('F') | bit('G') | bit('H')) << c.what;
+        EXPECT_EQ(second, first) << c.what;
+        EXPECT_EQ(map.root(3), "/") << c.what;
+        EXPECT_EQ(map.root(7), "/mnt/nas") << c.what;
+        size_t at = err.find(c.message);
+        EXPECT_NE(at, std::string::npos) << c.what << "\n" << err;
+        EXPECT_EQ(err.find('\n'), err.size() - 1) << c.what << ": one line\n" << err;
+        EXPECT_EQ(fs::symlink_status(file).type(), before) << c.what;
+    }
+    EXPECT_EQ(fs::file_size(file), drive_map_file_limit + 1);
+}
+
+// The drive calls on the host's provider over the test's mount table, with
+// the map the calls find.
+class HostDriveCallsTest : public DriveMapTest {
+protected:
+    HostDriveCallsTest() { set_fs_provider(make_host_fs_provider(dir / "by-label")); }
+    ~HostDriveCallsTest() override {
+        set_fs_provider(nullptr);
+        configure_drive_map(settings_from_environment());
+    }
+    ULONG logical_drives() {
+        ULONG disk = 0, logical = 0;
+        EXPECT_EQ(DosQueryCurrentDisk(&disk, &logical), NO_ERROR);
+        return logical;
+    }
+    void mount_card() {
+        set_mounts(fixture("desktop.mountinfo") + "50 27 8:49 / /media/alice/CARD rw,nosuid - exfat /dev/sdd1 rw\n");
+    }
+};
+
+// Another program holding the file's lock, say one stuck while adding a
+// line, delays no call beyond its budget, and a whole round of calls by no
+// more than one budget; the new mount gets its letter once the lock is free.
+TEST_F(HostDriveCallsTest, TheMapFilesLockHeldElsewhereDelaysNoCall) {
+    configure_drive_map(settings());
+    ASSERT_EQ(logical_drives(), bit('C') | bit('D') | bit('E') | bit('F') | bit('G') | bit('H'));
+    std::string file = dir / "config/orvane/drives";
+    int holder = open(file.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(flock(holder, LOCK_EX), 0);
+    Rescue rescue([&] { flock(holder, LOCK_UN); });
+    mount_card();
+
+    testing::internal::CaptureStderr();
+    Millis start = time.now();
+    EXPECT_FALSE(logical_drives() & bit('I'));
+    EXPECT_LE(time.now() - start, query_budget);
+    FSALLOCATE a;
+    EXPECT_EQ(DosQueryFSInfo(3, FSIL_ALLOC, &a, sizeof a), NO_ERROR);
+    EXPECT_EQ(host_path("C:\\ORVMON"), "/home/alice/ORVMON");
+    EXPECT_FALSE(logical_drives() & bit('I'));
+    EXPECT_LE(time.now() - start, query_budget);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(rescue.fired()) << "a call waited for the lock in real time";
+    EXPECT_NE(err.find("is locked by another program"), std::string::npos) << err;
+
+    flock(holder, LOCK_UN);
+    close(holder);
+    EXPECT_TRUE(logical_drives() & bit('I'));
+    EXPECT_NE(map_file().find("\nI: /media/alice/CARD  # /dev/sdd1 exfat\n"), std::string::npos) << map_file();
+}
+
+// Each call waits for its own drive only. Here one waits for a new mount
+// to answer, the other for the drive it asks about; both answer in 200 ms,
+// within the budget, and both calls are answered in time.
+TEST_F(HostDriveCallsTest, TwoCallsWaitingForSlowDrivesDoNotAddUpTheirWaits) {
+    std::atomic<bool> slow{false};
+    std::binary_semaphore card_asked{0};
+    DriveMapSettings s = settings();
+    s.measure = [&, table = measure_from(sizes)](const std::string& d) {
+        if (slow && d == "/media/alice/CARD") card_asked.release();
+        if (slow && (d == "/media/alice/CARD" || d == "/mnt/nas")) platform::clock().sleep(200);
+        return table(d);
+    };
+    (*sizes)["/media/alice/CARD"] = 64e9;
+    configure_drive_map(s);
+    logical_drives();
+    slow = true;
+    mount_card();
+
+    platform::WakeSignal finished;
+    std::atomic<int> done{0};
+    auto finish = [&] {
+        if (++done == 2) platform::clock().wake(finished);
+    };
+    Millis start = time.now(), card_end = 0, nas_end = 0;
+    ULONG logical = 0;
+    APIRET nas_rc = ERROR_INVALID_DRIVE;
+    std::jthread card = on_the_clock([&] {
+        logical = logical_drives();
+        card_end = platform::clock().now();
+        finish();
+    });
+    card_asked.acquire();  // in real time: the clock stands still meanwhile
+    std::jthread nas = on_the_clock([&] {
+        FSALLOCATE a;
+        nas_rc = DosQueryFSInfo(8, FSIL_ALLOC, &a, sizeof a);
+        nas_end = platform::clock().now();
+        finish();
+    });
+    Rescue rescue([&] { platform::clock().wake(finished); });
+    while (done < 2 && !rescue.fired()) platform::clock().wait_until(platform::forever, &finished);
+    if (rescue.fired()) time.clock().advance(1000);  // a thread was stuck where the clock cannot see
+    card.join();
+    nas.join();
+    EXPECT_FALSE(rescue.fired());
+    EXPECT_EQ(nas_rc, NO_ERROR);
+    EXPECT_LE(nas_end - start, query_budget);
+    EXPECT_LE(card_end - start, query_budget);
+    EXPECT_TRUE(logical & bit('I'));
+}
+
+// A worker still measuring for a map that is replaced meanwhile goes on
+// with it safely: the map lives until its last worker is done.
+TEST_F(HostDriveCallsTest, AReplacedMapLivesUntilItsWorkersAreDone) {
+    auto gate = std::make_shared<platform::WakeSignal>();
+    std::atomic<bool> hung{false};
+    auto token = std::make_shared<int>(0);
+    std::weak_ptr<int> in_use = token;
+    DriveMapSettings s = settings();
+    s.measure = [&, token, table = measure_from(sizes)](const std::string& d) {
+        if (hung && d == "/mnt/nas") platform::clock().wait_until(platform::forever, gate.get());
+        return table(d);
+    };
+    token.reset();
+    configure_drive_map(std::move(s));
+    logical_drives();
+    hung = true;
+    FSALLOCATE a;
+    EXPECT_EQ(DosQueryFSInfo(8, FSIL_ALLOC, &a, sizeof a), ERROR_NOT_READY);
+
+    configure_drive_map(settings());
+    EXPECT_FALSE(in_use.expired()) << "the map was freed while a worker was still measuring with it";
+    hung = false;
+    platform::clock().wake(*gate);
+    wait_for_probes();
+    EXPECT_TRUE(in_use.expired());
 }
 
 }  // namespace

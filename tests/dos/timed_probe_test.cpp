@@ -2,9 +2,7 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <semaphore>
-#include <stop_token>
 #include <thread>
 #include <vector>
 
@@ -15,23 +13,6 @@ using namespace dos_test;
 using namespace std::chrono_literals;
 
 namespace {
-
-// Wakes `signal` after some seconds of real time, so that a clock which
-// cannot run ahead fails the test rather than hanging it.
-class Rescue {
-public:
-    explicit Rescue(platform::WakeSignal& signal)
-        : thread_([&signal](std::stop_token stop) {
-              std::mutex m;
-              std::unique_lock lock(m);
-              std::condition_variable_any cv;
-              if (!cv.wait_for(lock, stop, 5s, [] { return false; }) && !stop.stop_requested())
-                  platform::clock().wake(signal);
-          }) {}
-
-private:
-    std::jthread thread_;
-};
 
 TEST(TimedProbe, QueriesOfDifferentKeysRunAtOnce) {
     std::atomic<int> started{0};  // outlives the workers, which `time` waits for
@@ -73,7 +54,7 @@ TEST(TimedProbe, WorkersTakePartInTheClockOnlyWhileTheyWork) {
     EXPECT_EQ(time.now(), start);
 
     platform::WakeSignal rescued;
-    Rescue rescue(rescued);
+    Rescue rescue([&] { platform::clock().wake(rescued); }, 5s);
     EXPECT_FALSE(platform::clock().wait_until(start + 1000, &rescued)) << "a free worker held the clock back";
     EXPECT_EQ(time.now(), start + 1000);
 }
