@@ -9,11 +9,6 @@ namespace {
 constexpr int drive_c = 2;
 constexpr int drive_d = 3;
 
-std::string without_trailing_slash(std::string p) {
-    while (p.size() > 1 && p.back() == '/') p.pop_back();
-    return p;
-}
-
 }  // namespace
 
 Letters compose_letters(const DriveMapFile& file, const std::string& home, const Letters& unsaved) {

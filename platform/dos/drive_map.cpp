@@ -31,11 +31,6 @@ std::string env(const char* name) {
     return v ? v : "";
 }
 
-std::string without_trailing_slash(std::string p) {
-    while (p.size() > 1 && p.back() == '/') p.pop_back();
-    return p;
-}
-
 std::optional<std::array<long long, 4>> stamp_of(const std::string& file) {
     struct stat st;
     if (stat(file.c_str(), &st) != 0) return std::nullopt;

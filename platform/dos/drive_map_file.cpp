@@ -72,8 +72,7 @@ std::string read_line(const std::vector<std::string_view>& w, int& letter, Drive
     if (path.empty() || (path[0] != '/' && !home)) return "the path must start with / or ~";
     if (path.find('\0') != std::string::npos) return "the path holds a NUL";
     if (++at != w.size()) return "more than one path (write a blank as \\040)";
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
-    entry.path = std::move(path);
+    entry.path = without_trailing_slash(std::move(path));
     return {};
 }
 
@@ -113,6 +112,11 @@ std::string format_drive_line(int letter, const DriveEntry& entry, std::string_v
     }
     line += '\n';
     return line;
+}
+
+std::string without_trailing_slash(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
 }
 
 std::string expand_home(const std::string& path, const std::string& home) {

@@ -57,4 +57,7 @@ std::string format_drive_line(int letter, const DriveEntry& entry, std::string_v
 // ~ and ~/x under `home`.
 std::string expand_home(const std::string& path, const std::string& home);
 
+// The path without the slashes at its end, "/" staying "/".
+std::string without_trailing_slash(std::string path);
+
 }  // namespace platform::dos
