@@ -118,10 +118,10 @@ MRESULT on_mouse(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return MRFROMLONG(TRUE);
 }
 
-void on_focus(HWND hwnd, bool gained) {
+void on_focus(HWND hwnd, bool gained, HWND from) {
     EntryState& s = state_of<EntryState>(hwnd);
     // Tabbing in selects the whole text, so typing replaces it.
-    if (gained && !s.clicked_in) s.edit.select_all();
+    if (gained && !s.clicked_in && !focus_comes_back(hwnd, from)) s.edit.select_all();
     set_text_input(gained);
     notify_owner(hwnd, gained ? EN_SETFOCUS : EN_KILLFOCUS);
     refresh(hwnd, s);
@@ -145,7 +145,7 @@ MRESULT entry_field_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_BUTTON1UP:
         return on_mouse(hwnd, msg, mp1, mp2);
     case WM_SETFOCUS:
-        on_focus(hwnd, SHORT1FROMMP(mp2));
+        on_focus(hwnd, SHORT1FROMMP(mp2), HWNDFROMMP(mp1));
         return nullptr;
     case WM_SETWINDOWPARAMS: {
         EntryState& s = state_of<EntryState>(hwnd);

@@ -269,4 +269,12 @@ void set_text_input(bool on) {
     if (Driver* d = driver()) d->set_text_input(on);
 }
 
+bool focus_comes_back(HWND hwnd, HWND from) {
+    core::Window* w = core::find_window(hwnd);
+    core::Window* top = w ? core::top_level_of(*w) : nullptr;
+    core::Window* f = core::find_window(from);
+    if (!top || !top->top || top->top->focus_save != hwnd) return false;
+    return !f || core::top_level_of(*f) != top;
+}
+
 }  // namespace platform::controls

@@ -75,4 +75,9 @@ int caret_from_x(const LineEdit& e, const gpi::Font& f, const LineLayout& l, LON
 int char_from_x(const LineEdit& e, const gpi::Font& f, const LineLayout& l, LONG x);
 void paint_line(HPS hps, const LineEdit& e, const gpi::Font& f, const LineLayout& l, bool focused, bool enabled);
 
+// A field given the focus back from another window (a box over its dialog
+// has closed) keeps its caret and selection, where one tabbed into selects
+// its whole text. `from` is the window that had the focus.
+bool focus_comes_back(HWND hwnd, HWND from);
+
 }  // namespace platform::controls

@@ -52,12 +52,27 @@ ModalScope::ModalScope(HWND owner, bool system_modal, HWND except) : focus_(WinQ
 }
 
 // The windows come back before the modal window goes, so the focus can
-// return to where it was.
+// return to where it was. The window it returns to comes forward on the
+// host too: a window manager left to itself may give the keyboard to any
+// window once the modal one has gone.
 void ModalScope::release() {
+    if (released_) return;
+    released_ = true;
     for (HWND h : disabled_)
         if (WinIsWindow(0, h)) WinEnableWindow(h, TRUE);
+    HWND back = focus_ && WinIsWindow(0, focus_) ? focus_ : 0;
+    if (back) {
+        WinSetFocus(HWND_DESKTOP, back);
+    } else {
+        for (HWND h : disabled_)
+            if (WinIsWindowVisible(h)) {
+                WinSetActiveWindow(HWND_DESKTOP, h);
+                break;
+            }
+    }
+    if (HWND active = WinQueryActiveWindow(HWND_DESKTOP); active && WinIsWindowVisible(active))
+        WinSetWindowPos(active, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER);
     disabled_.clear();
-    if (focus_ && WinIsWindow(0, focus_)) WinSetFocus(HWND_DESKTOP, focus_);
     focus_ = 0;
 }
 
@@ -73,11 +88,15 @@ bool run_modal(HWND dialog, bool system_modal) {
         FrameState* f = frame_state(dialog);
         return !f || f->dismissed;
     };
-    return core::modal_loop(hab, [&] {
+    std::vector<HWND>& open = core::state().modal_windows;
+    open.push_back(dialog);
+    bool not_quit = core::modal_loop(hab, [&] {
         if (finished()) return true;
         if (observer && nothing_ready(hab)) observer->waiting(dialog);
         return finished();
     });
+    std::erase(open, dialog);
+    return not_quit;
 }
 
 }  // namespace platform::controls

@@ -49,6 +49,7 @@ public:
 private:
     std::vector<HWND> disabled_;
     HWND focus_ = 0;
+    bool released_ = false;
 };
 
 // Shows the dialog, tells the host it is modal, and runs the thread's loop

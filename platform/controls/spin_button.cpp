@@ -259,7 +259,7 @@ MRESULT spin_button_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_SETFOCUS: {
         SpinState& s = state_of<SpinState>(hwnd);
         bool gained = SHORT1FROMMP(mp2);
-        if (gained && !s.clicked_in) s.edit.select_all();
+        if (gained && !s.clicked_in && !focus_comes_back(hwnd, HWNDFROMMP(mp1))) s.edit.select_all();
         set_text_input(gained);
         notify_owner(hwnd, gained ? SPBN_SETFOCUS : SPBN_KILLFOCUS);
         WinInvalidateRect(hwnd, nullptr, FALSE);

@@ -19,25 +19,72 @@ Window* top_for_surface(SurfaceId id) {
     return nullptr;
 }
 
-// Input to a window that a modal window disabled is dropped; the window
-// that holds the input instead is brought forward.
-bool refuse_if_disabled(Window& top) {
-    if (top.enabled()) return false;
-    for (HWND h : state().desktop_children) {
-        Window* o = find_window(h);
-        if (o && o->enabled() && o->visible() && o->owner &&
-            (o->owner == top.handle || WinIsChild(o->owner, top.handle))) {
-            WinSetWindowPos(h, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER | SWP_ACTIVATE);
-            break;
-        }
+// The desktop-level window that owns this one, or nullptr.
+Window* top_level_of_owner(const Window& w) {
+    Window* o = find_window(w.owner);
+    return o ? top_level_of(*o) : nullptr;
+}
+
+bool owned_by(const Window& o, const Window& top) {
+    return o.owner && (o.owner == top.handle || WinIsChild(o.owner, top.handle));
+}
+
+// The modal window that holds the input a disabled window would have had:
+// the innermost one open for it (through the windows owned in turn), or
+// the innermost one of all, as a system-modal box is for every window.
+Window* blocker_of(const Window& top) {
+    const std::vector<HWND>& modal = state().modal_windows;
+    Window* any = nullptr;
+    for (auto it = modal.rbegin(); it != modal.rend(); ++it) {
+        Window* m = find_window(*it);
+        if (!m || !m->visible() || !m->enabled() || m->queue != top.queue) continue;
+        if (!any) any = m;
+        Window* o = m;
+        for (int depth = 0; o && depth < 16; ++depth, o = top_level_of_owner(*o))
+            if (owned_by(*o, top)) return m;
     }
-    return true;
+    return any;
+}
+
+// A pull-down menu is never active: the keys stay with the menu that
+// opened it, in its frame.
+bool is_popup(const Window& top) {
+    if (!top.window_class || !top.window_class->describe_surface) return false;
+    SurfaceInfo info;
+    top.window_class->describe_surface(top, info);
+    return info.kind == SurfaceKind::popup;
+}
+
+// The host gave a window the keyboard, or the user clicked it. A window a
+// modal one disables is not activated: the modal window comes forward
+// instead, with its focus where it was.
+void activate_from_host(Window& top) {
+    if (is_popup(top)) return;
+    if (top.enabled()) {
+        if (state().active != top.handle) WinSetActiveWindow(HWND_DESKTOP, top.handle);
+        return;
+    }
+    if (Window* m = blocker_of(top)) WinSetWindowPos(m->handle, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER | SWP_ACTIVATE);
 }
 
 bool chain_enabled(const Window& w) {
     for (const Window* p = &w; p; p = find_window(p->parent))
         if (!p->enabled()) return false;
     return true;
+}
+
+// Makes a desktop-level window the active one. The one that stops being
+// active keeps in mind where its focus was (`old_focus`, the focus before
+// the change).
+void set_active(Window& top, HWND old_focus) {
+    State& s = state();
+    if (s.active == top.handle) return;
+    HWND was = s.active;
+    if (Window* w = find_window(was); w && w->top && old_focus && (old_focus == was || WinIsChild(old_focus, was)))
+        w->top->focus_save = old_focus;
+    s.active = top.handle;
+    if (find_window(was)) WinSendMsg(was, WM_ACTIVATE, MPFROMLONG(FALSE), MPFROMHWND(was));
+    WinSendMsg(top.handle, WM_ACTIVATE, MPFROMLONG(TRUE), MPFROMHWND(top.handle));
 }
 
 ULONG key_flags(uint32_t mods) {
@@ -85,7 +132,10 @@ void handle_mouse(Queue& q, Window& top, const HostEvent& e) {
     Point desk{top.rect.x0 + e.x, top.rect.y0 + e.y};
     Window* target = find_window(state().capture);
     if (!target) {
-        if (e.type == HostEvent::mouse_button && e.down && refuse_if_disabled(top)) return;
+        if (e.type == HostEvent::mouse_button && e.down && !top.enabled()) {
+            activate_from_host(top);
+            return;
+        }
         target = find_window(deepest_at(top, {e.x, e.y}));
     }
     if (!target) return;
@@ -104,15 +154,20 @@ void handle_mouse(Queue& q, Window& top, const HostEvent& e) {
     static const ULONG ups[] = {WM_BUTTON1UP, WM_BUTTON2UP, WM_BUTTON3UP};
     static const ULONG doubles[] = {WM_BUTTON1DBLCLK, WM_BUTTON2DBLCLK, WM_BUTTON3DBLCLK};
     int b = std::clamp(e.button, 1, 3) - 1;
-    if (e.down && state().active != top.handle) WinSetActiveWindow(HWND_DESKTOP, top.handle);
+    if (e.down) activate_from_host(top);
     ULONG msg = !e.down ? ups[b] : is_double_click(target->handle, b + 1, desk) ? doubles[b] : downs[b];
     queue_mouse(q, *target, msg, desk, e.mods);
 }
 
+// Keys go to the focus window, whichever of the program's surfaces the
+// host gave them to: a window manager may hand the keyboard to the owner
+// of a box that has just closed, or to a window a modal one disables.
 void handle_key(Queue& q, Window& top, const HostEvent& e) {
-    if (refuse_if_disabled(top)) return;
+    if (!top.enabled()) activate_from_host(top);
     Window* target = find_window(state().focus);
-    if (!target || top_level_of(*target) != &top) target = &top;
+    Window* focus_top = target ? top_level_of(*target) : nullptr;
+    if (!focus_top || focus_top->queue != &q || !focus_top->enabled()) target = top.enabled() ? &top : nullptr;
+    if (!target) return;
     ULONG flags = key_flags(e.mods);
     if (e.ch) flags |= KC_CHAR;
     if (e.vk) flags |= KC_VIRTUALKEY;
@@ -136,7 +191,10 @@ void handle_event(Queue& q, const HostEvent& e) {
         handle_key(q, *top, e);
         break;
     case HostEvent::close:
-        if (refuse_if_disabled(*top)) break;
+        if (!top->enabled()) {
+            activate_from_host(*top);
+            break;
+        }
         push_input(q, QMSG{top->handle, WM_CLOSE, nullptr, nullptr, static_cast<ULONG>(clock().now()), {0, 0}, 0});
         break;
     case HostEvent::moved:
@@ -156,7 +214,7 @@ void handle_event(Queue& q, const HostEvent& e) {
         top->top->changed.add(top->top->surface.bounds());
         break;
     case HostEvent::focus:
-        if (e.down && state().active != top->handle) WinSetActiveWindow(HWND_DESKTOP, top->handle);
+        if (e.down) activate_from_host(*top);
         break;
     case HostEvent::none:
         break;
@@ -204,13 +262,7 @@ BOOL WinSetFocus(HWND, HWND hwndSetFocus) {
     s.focus = hwndSetFocus;
     if (find_window(old)) WinSendMsg(old, WM_SETFOCUS, MPFROMHWND(hwndSetFocus), MPFROMLONG(FALSE));
     if (w) {
-        Window* top = top_level_of(*w);
-        if (top && s.active != top->handle) {
-            HWND was = s.active;
-            s.active = top->handle;
-            if (find_window(was)) WinSendMsg(was, WM_ACTIVATE, MPFROMLONG(FALSE), MPFROMHWND(was));
-            WinSendMsg(top->handle, WM_ACTIVATE, MPFROMLONG(TRUE), MPFROMHWND(top->handle));
-        }
+        if (Window* top = top_level_of(*w)) set_active(*top, old);
         if (find_window(hwndSetFocus)) WinSendMsg(hwndSetFocus, WM_SETFOCUS, MPFROMHWND(old), MPFROMLONG(TRUE));
     }
     return TRUE;
@@ -218,8 +270,8 @@ BOOL WinSetFocus(HWND, HWND hwndSetFocus) {
 
 HWND WinQueryFocus(HWND) { return find_window(state().focus) ? state().focus : 0; }
 
-// Activating a desktop-level window gives it the focus unless the focus is
-// already inside it.
+// Activating a desktop-level window gives the focus back to the window in
+// it that had it last, unless the focus is already inside.
 BOOL WinSetActiveWindow(HWND, HWND hwnd) {
     Window* w = find_window(hwnd);
     if (!w) return FALSE;
@@ -227,10 +279,13 @@ BOOL WinSetActiveWindow(HWND, HWND hwnd) {
     if (!top) return FALSE;
     Window* f = find_window(state().focus);
     if (f && top_level_of(*f) == top) {
-        state().active = top->handle;
+        set_active(*top, f->handle);
         return TRUE;
     }
-    return WinSetFocus(HWND_DESKTOP, top->handle);
+    HWND back = top->top ? top->top->focus_save : 0;
+    Window* b = find_window(back);
+    if (!b || top_level_of(*b) != top || !is_showing(*b) || !chain_enabled(*b)) back = top->handle;
+    return WinSetFocus(HWND_DESKTOP, back);
 }
 
 HWND WinQueryActiveWindow(HWND) { return find_window(state().active) ? state().active : 0; }

@@ -36,6 +36,8 @@ struct State {
         Millis at = 0;
         Point where;
     } last_press;
+    // Open modal windows (dialogs, message boxes), the innermost last.
+    std::vector<HWND> modal_windows;
     std::vector<HWND> desktop_children;  // desktop-level windows, topmost first
     std::vector<HWND> object_children;   // windows that are never shown
 };

@@ -35,6 +35,9 @@ struct TopLevel {
     SurfaceState state = SurfaceState::normal;
     Rect restore;    // normal placement while minimised or maximised
     bool shown_on_host = false;
+    // The window inside that had the focus when this one stopped being
+    // active, to have it again when it is activated.
+    HWND focus_save = 0;
 };
 
 struct Window {

@@ -168,6 +168,27 @@ void HeadlessSession::type(HWND hwnd, const std::string& text) {
     }
 }
 
+void HeadlessSession::host_focus(HWND hwnd, bool gained) {
+    int dx = 0, dy = 0;
+    HostEvent e;
+    e.type = HostEvent::focus;
+    e.surface = surface_of(hwnd, dx, dy);
+    e.down = gained;
+    driver_->inject(e);
+    run_until_idle();
+}
+
+void HeadlessSession::host_move(HWND hwnd, int x, int y) {
+    int dx = 0, dy = 0;
+    HostEvent e;
+    e.type = HostEvent::moved;
+    e.surface = surface_of(hwnd, dx, dy);
+    e.x = x;
+    e.y = y;
+    driver_->inject(e);
+    run_until_idle();
+}
+
 Surface HeadlessSession::capture(HWND hwnd) const {
     Surface out;
     core::Window* w = core::find_window(hwnd);

@@ -59,6 +59,11 @@ public:
     // A character key with modifiers, down and up: Ctrl+C is chord(h, 'c', mod_ctrl).
     void chord(HWND hwnd, uint8_t ch, uint32_t mods);
     void type(HWND hwnd, const std::string& text);
+    // What a host window manager does of its own: gives the keyboard to the
+    // window's surface (or takes it away), moves it (desktop x, y of its
+    // lower left corner).
+    void host_focus(HWND hwnd, bool gained = true);
+    void host_move(HWND hwnd, int x, int y);
 
     // The window's pixels, cut from its desktop-level window's buffer.
     Surface capture(HWND hwnd) const;

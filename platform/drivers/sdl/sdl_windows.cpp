@@ -168,8 +168,17 @@ void SdlDriver::set_state(SurfaceId id, SurfaceState s) {
     // Restored: the platform places the window next.
 }
 
+// The keyboard goes along when it was in a window of ours that has just
+// been hidden (a box that closed): without a window manager nobody else
+// would give it on, and with one it might go to any window.
 void SdlDriver::raise(SurfaceId id) {
-    if (HostWindow* w = find(id)) SDL_RaiseWindow(w->window);
+    HostWindow* w = find(id);
+    if (!w) return;
+    SDL_RaiseWindow(w->window);
+    SDL_Window* keyboard = SDL_GetKeyboardFocus();
+    HostWindow* had = keyboard ? find_sdl(SDL_GetWindowID(keyboard)) : nullptr;
+    if (had && had != w && !had->visible && w->visible && w->kind != SurfaceKind::popup)
+        SDL_SetWindowInputFocus(w->window);
 }
 
 // Only a hint to the window manager: the platform itself refuses input to
