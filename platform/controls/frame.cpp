@@ -114,19 +114,14 @@ void enter_menu(HWND frame) {
 }
 
 MRESULT on_char(HWND frame, MPARAM mp1, MPARAM mp2) {
-    FrameState& s = *frame_state(frame);
     Key k = key_of(mp1, mp2);
     if (k.is_vk(VK_ALT) || k.is_vk(VK_ALTGRAF)) {
-        // Alt pressed and let go with no other key between is F10.
-        if (!k.up() && !(k.flags & KC_PREVDOWN)) s.alt_alone = true;
-        if (k.up() && s.alt_alone) {
-            s.alt_alone = false;
-            enter_menu(frame);
-        }
+        // Alt pressed and let go with no other key between is F10; after
+        // Alt+letter, or Alt+F4 on a box, it is nothing.
+        if (k.up() && (k.flags & KC_LONEKEY)) enter_menu(frame);
         return MRFROMLONG(TRUE);
     }
     if (k.up()) return nullptr;
-    s.alt_alone = false;
     if (k.is_vk(VK_F10)) {
         enter_menu(frame);
     } else if (k.is_vk(VK_F4) && k.alt()) {

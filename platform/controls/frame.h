@@ -11,7 +11,6 @@ namespace platform::controls {
 struct FrameState {
     ULONG create_flags = 0;  // FCF_*
     bool active = false;
-    bool alt_alone = false;
     bool moveable = true;
     bool forwarding = false;  // a command on its way to the client  // a message box without MB_MOVEABLE stays put
     HPOINTER icon = 0;

@@ -32,7 +32,6 @@ struct MenuState {
     // Root only.
     bool mode = false;
     bool button_down = false;
-    bool alt_alone = false;
     HWND prev_focus = 0;
     std::vector<HWND> open;  // pull-downs, outermost first
 };

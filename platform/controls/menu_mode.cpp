@@ -196,12 +196,10 @@ MRESULT on_char(HWND root, MPARAM mp1, MPARAM mp2) {
     Key k = key_of(mp1, mp2);
     if (k.is_vk(VK_ALT) || k.is_vk(VK_ALTGRAF)) {
         // Alt pressed and let go alone leaves the mode, as it entered it.
-        if (!k.up() && !(k.flags & KC_PREVDOWN)) r.alt_alone = true;
-        if (k.up() && r.alt_alone) end_menu_mode(root);
+        if (k.up() && (k.flags & KC_LONEKEY)) end_menu_mode(root);
         return MRFROMLONG(TRUE);
     }
     if (k.up()) return MRFROMLONG(TRUE);
-    r.alt_alone = false;
     HWND menu = deepest(root);
     MenuState& m = st(menu);
     bool vertical = menu_kind(menu) == MenuKind::pull_down;
@@ -260,7 +258,6 @@ void start_menu_mode(HWND root, bool by_keyboard) {
     MenuState& r = st(root);
     if (r.mode) return;
     r.mode = true;
-    r.alt_alone = false;
     r.button_down = false;
     r.prev_focus = WinQueryFocus(HWND_DESKTOP);
     r.selected = by_keyboard ? step(root, -1, 1) : -1;

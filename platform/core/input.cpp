@@ -95,6 +95,41 @@ ULONG key_flags(uint32_t mods) {
     return f;
 }
 
+// A modifier whose release went to another program is not held any more
+// once an event comes without it.
+void forget_modifiers_let_go(uint32_t mods, uint32_t except = 0) {
+    static constexpr std::pair<uint32_t, uint32_t> modifiers[] = {
+        {VK_ALT, mod_alt}, {VK_CTRL, mod_ctrl}, {VK_SHIFT, mod_shift}};
+    std::vector<uint32_t>& held = state().keys_down;
+    for (auto [vk, bit] : modifiers)
+        if (vk != except && !(mods & bit)) std::erase(held, vk);
+}
+
+// Whether a release ends a press with no other key pressed in between
+// (Alt alone enters the menu; Alt after Alt+letter does not). A press of a
+// key already down, or one the host marks as such, is a repeat, or the
+// host telling again of a key held while the keyboard moved between
+// windows: it starts nothing.
+bool lone_release(const HostEvent& e) {
+    State& s = state();
+    uint32_t key = e.vk ? e.vk : 0x10000 + e.ch;
+    forget_modifiers_let_go(e.mods, key);
+    auto held = std::find(s.keys_down.begin(), s.keys_down.end(), key);
+    if (!e.down) {
+        bool lone = held != s.keys_down.end() && s.lone_key == key;
+        if (held != s.keys_down.end()) s.keys_down.erase(held);
+        s.lone_key = 0;
+        return lone;
+    }
+    bool fresh = held == s.keys_down.end() && !e.repeat;
+    if (held == s.keys_down.end()) s.keys_down.push_back(key);
+    if (fresh)
+        s.lone_key = key;
+    else if (s.lone_key != key)
+        s.lone_key = 0;
+    return false;
+}
+
 void queue_mouse(Queue& q, Window& target, ULONG msg, Point desktop_pt, uint32_t mods) {
     Rect r = desktop_rect(target);
     QMSG m{target.handle,
@@ -129,6 +164,7 @@ bool is_double_click(HWND target, int button, Point desk) {
 }
 
 void handle_mouse(Queue& q, Window& top, const HostEvent& e) {
+    forget_modifiers_let_go(e.mods);
     Point desk{top.rect.x0 + e.x, top.rect.y0 + e.y};
     Window* target = find_window(state().capture);
     if (!target) {
@@ -154,7 +190,10 @@ void handle_mouse(Queue& q, Window& top, const HostEvent& e) {
     static const ULONG ups[] = {WM_BUTTON1UP, WM_BUTTON2UP, WM_BUTTON3UP};
     static const ULONG doubles[] = {WM_BUTTON1DBLCLK, WM_BUTTON2DBLCLK, WM_BUTTON3DBLCLK};
     int b = std::clamp(e.button, 1, 3) - 1;
-    if (e.down) activate_from_host(top);
+    if (e.down) {
+        state().lone_key = 0;
+        activate_from_host(top);
+    }
     ULONG msg = !e.down ? ups[b] : is_double_click(target->handle, b + 1, desk) ? doubles[b] : downs[b];
     queue_mouse(q, *target, msg, desk, e.mods);
 }
@@ -163,6 +202,7 @@ void handle_mouse(Queue& q, Window& top, const HostEvent& e) {
 // host gave them to: a window manager may hand the keyboard to the owner
 // of a box that has just closed, or to a window a modal one disables.
 void handle_key(Queue& q, Window& top, const HostEvent& e) {
+    bool lone = lone_release(e);
     if (!top.enabled()) activate_from_host(top);
     Window* target = find_window(state().focus);
     Window* focus_top = target ? top_level_of(*target) : nullptr;
@@ -173,6 +213,7 @@ void handle_key(Queue& q, Window& top, const HostEvent& e) {
     if (e.vk) flags |= KC_VIRTUALKEY;
     if (!e.down) flags |= KC_KEYUP;
     if (e.repeat) flags |= KC_PREVDOWN;
+    if (lone) flags |= KC_LONEKEY;
     QMSG m{target->handle, WM_CHAR, MPFROMSH2CH(static_cast<USHORT>(flags), 1, 0),
            MPFROM2SHORT(e.ch, static_cast<USHORT>(e.vk)), static_cast<ULONG>(clock().now()), {0, 0}, 0};
     push_input(q, m);
@@ -214,6 +255,7 @@ void handle_event(Queue& q, const HostEvent& e) {
         top->top->changed.add(top->top->surface.bounds());
         break;
     case HostEvent::focus:
+        state().lone_key = 0;
         if (e.down) activate_from_host(*top);
         break;
     case HostEvent::none:

@@ -38,6 +38,10 @@ struct State {
     } last_press;
     // Open modal windows (dialogs, message boxes), the innermost last.
     std::vector<HWND> modal_windows;
+    // For KC_LONEKEY: the keys held down (VK_*, or 0x10000 + character),
+    // and the one pressed last, while no other key has gone down since.
+    std::vector<uint32_t> keys_down;
+    uint32_t lone_key = 0;
     std::vector<HWND> desktop_children;  // desktop-level windows, topmost first
     std::vector<HWND> object_children;   // windows that are never shown
 };

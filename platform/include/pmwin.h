@@ -62,6 +62,8 @@
 #define KC_ALT 0x0020
 #define KC_KEYUP 0x0040
 #define KC_PREVDOWN 0x0080
+// On a release: no other key went down since this one did.
+#define KC_LONEKEY 0x0100
 
 #define VK_BUTTON1 0x01
 #define VK_BUTTON2 0x02

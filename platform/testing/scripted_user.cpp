@@ -54,6 +54,9 @@ Answer& Answer::type(std::string text) {
 Answer& Answer::key(uint32_t vk, uint32_t mods) {
     return then([=](ScriptedUser& u, HWND m) { u.key(m, vk, mods); });
 }
+Answer& Answer::hold_and_press(uint32_t mods, uint32_t vk, uint8_t ch) {
+    return then([=](ScriptedUser& u, HWND m) { u.hold_and_press(m, mods, vk, ch); });
+}
 Answer& Answer::check(std::string text, bool on) {
     return then([=](ScriptedUser& u, HWND m) { u.check(m, text, on); });
 }
@@ -163,6 +166,23 @@ void ScriptedUser::set_spin(HWND window, ULONG id, LONG value) { set_text(window
 void ScriptedUser::type(HWND window, const std::string& text) { session_.type(window, text); }
 
 void ScriptedUser::key(HWND window, uint32_t vk, uint32_t mods) { session_.press(window, vk, mods); }
+
+void ScriptedUser::hold_and_press(HWND window, uint32_t mods, uint32_t vk, uint8_t ch) {
+    static constexpr std::pair<uint32_t, uint32_t> modifiers[] = {
+        {mod_ctrl, VK_CTRL}, {mod_shift, VK_SHIFT}, {mod_alt, VK_ALT}};
+    uint32_t held = 0;
+    for (auto [bit, vk_mod] : modifiers)
+        if (mods & bit) session_.key(window, vk_mod, 0, held |= bit, true);
+    // When the key closes the window the releases are left out: where they
+    // go then is the host's choice, which a test states itself.
+    session_.key(window, vk, ch, held, true);
+    if (WinIsWindow(0, window)) session_.key(window, vk, ch, held, false);
+    for (auto it = std::rbegin(modifiers); it != std::rend(modifiers); ++it)
+        if (mods & it->first) {
+            held &= ~it->first;
+            if (WinIsWindow(0, window)) session_.key(window, it->second, 0, held, false);
+        }
+}
 
 void ScriptedUser::click_menu(HWND frame, const std::vector<std::string>& path) {
     HWND menu = WinWindowFromID(frame, FID_MENU);

@@ -33,6 +33,7 @@ public:
     Answer& press(std::string button_text);
     Answer& type(std::string text);
     Answer& key(uint32_t vk, uint32_t mods = 0);
+    Answer& hold_and_press(uint32_t mods, uint32_t vk, uint8_t ch = 0);
     Answer& check(std::string box_text, bool on = true);
     Answer& set_spin(ULONG id, LONG value);
     Answer& set_text(ULONG id, std::string text);
@@ -65,6 +66,10 @@ public:
     void set_text(HWND window, ULONG id, const std::string& text);
     void type(HWND window, const std::string& text);
     void key(HWND window, uint32_t vk, uint32_t mods = 0);
+    // A key with modifiers as a keyboard sends it: each modifier key goes
+    // down, then the key goes down and up, then the modifiers are let go.
+    // vk 0: the character `ch`.
+    void hold_and_press(HWND window, uint32_t mods, uint32_t vk, uint8_t ch = 0);
     // Opens each menu of the path in turn from the frame's action bar and
     // clicks the last item.
     void click_menu(HWND frame, const std::vector<std::string>& path);

@@ -138,7 +138,7 @@ void HeadlessSession::double_click(HWND hwnd, int x, int y) {
     click(hwnd, x, y);
 }
 
-void HeadlessSession::key(HWND hwnd, uint32_t vk, uint8_t ch, uint32_t mods, bool down) {
+void HeadlessSession::key(HWND hwnd, uint32_t vk, uint8_t ch, uint32_t mods, bool down, bool repeat) {
     int dx = 0, dy = 0;
     HostEvent e;
     e.type = HostEvent::key;
@@ -147,6 +147,7 @@ void HeadlessSession::key(HWND hwnd, uint32_t vk, uint8_t ch, uint32_t mods, boo
     e.ch = ch;
     e.mods = mods;
     e.down = down;
+    e.repeat = repeat;
     driver_->inject(e);
     run_until_idle();
 }

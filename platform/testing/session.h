@@ -54,7 +54,8 @@ public:
     void mouse_move(HWND hwnd, int x, int y);
     void click(HWND hwnd, int x, int y, int button = 1, uint32_t mods = 0);
     void double_click(HWND hwnd, int x, int y);
-    void key(HWND hwnd, uint32_t vk, uint8_t ch = 0, uint32_t mods = 0, bool down = true);
+    // repeat: a key already down (held, or told again by the host).
+    void key(HWND hwnd, uint32_t vk, uint8_t ch = 0, uint32_t mods = 0, bool down = true, bool repeat = false);
     void press(HWND hwnd, uint32_t vk, uint32_t mods = 0);  // down and up
     // A character key with modifiers, down and up: Ctrl+C is chord(h, 'c', mod_ctrl).
     void chord(HWND hwnd, uint8_t ch, uint32_t mods);

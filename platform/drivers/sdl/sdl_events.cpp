@@ -64,6 +64,7 @@ void SdlDriver::translate(const SDL_Event& ev) {
         return;
     }
     flush_held_key();
+    if (ev.type != SDL_KEYDOWN && ev.type != SDL_WINDOWEVENT) focus_arrived_window_ = 0;
     if (ev.type == wake_event_) {
         wake_pending_.store(false);
         return;
@@ -165,6 +166,8 @@ void SdlDriver::window_event(HostWindow& w, const SDL_WindowEvent& ev) {
         e.type = HostEvent::focus;
         e.down = ev.event == SDL_WINDOWEVENT_FOCUS_GAINED;
         if (e.down) last_focus_ = w.id;
+        focus_arrived_window_ = e.down ? ev.windowID : 0;
+        focus_arrived_at_ = ev.timestamp;
         emit(e);
         break;
     default:

@@ -132,6 +132,10 @@ private:
     SDL_Scancode held_scancode_ = SDL_SCANCODE_UNKNOWN;
     std::map<SDL_Scancode, uint8_t> pressed_chars_;
     SurfaceId last_focus_ = 0;
+    // The window that has just been given the keyboard, and when: the key
+    // presses SDL reports with it are keys already held, told again.
+    Uint32 focus_arrived_window_ = 0;
+    Uint32 focus_arrived_at_ = 0;
     uint32_t buttons_down_ = 0;
     bool text_input_ = false;
     int push_interval_ms_ = 16;

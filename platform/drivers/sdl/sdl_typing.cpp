@@ -17,6 +17,10 @@ void SdlDriver::key_event(const SDL_KeyboardEvent& ev) {
     if (!e.surface) return;
     e.down = ev.state == SDL_PRESSED;
     e.repeat = ev.repeat != 0;
+    // SDL tells of the keys held down as a window gets the keyboard (Alt,
+    // after the window manager closed a box on Alt+F4); they are not
+    // pressed now.
+    if (e.down && focus_arrived_window_ == ev.windowID && ev.timestamp - focus_arrived_at_ <= 1) e.repeat = true;
     e.mods = platform_mods(ev.keysym.mod);
     e.vk = virtual_key(ev.keysym.sym, ev.keysym.mod);
     if (!e.down) {
