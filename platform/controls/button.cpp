@@ -1,6 +1,7 @@
 // WC_BUTTON: push buttons (plain, default, help) and check boxes.
 #include "controls/control.h"
 #include "controls/controls.h"
+#include "controls/frame.h"
 #include "controls/look.h"
 
 namespace platform::controls {
@@ -32,13 +33,44 @@ void paint_check(HPS hps, const RECTL& r, std::string_view text, const ButtonSta
 constexpr PaintFn painters[] = {paint_push, paint_check, paint_check, paint_push,
                                 paint_push, paint_check, paint_check, paint_push};
 
+bool in_dialog(HWND hwnd) {
+    FrameState* f = frame_state(WinQueryWindow(hwnd, QW_PARENT));
+    return f && f->is_dialog;
+}
+
+bool is_push_button(HWND hwnd) {
+    core::Window* w = core::find_window(hwnd);
+    return w && w->window_class && w->window_class->name == WC_BUTTON && !is_check_box(w->style);
+}
+
+// In a dialog the default emphasis follows the focus, as Enter does: a
+// push button with the focus has it, and while the focus is on anything
+// else the BS_DEFAULT button has it back.
+bool drawn_default(HWND hwnd) {
+    ULONG style = window_style(hwnd);
+    if (is_check_box(style)) return false;
+    if (!in_dialog(hwnd)) return style & BS_DEFAULT;
+    HWND focus = WinQueryFocus(HWND_DESKTOP);
+    if (is_push_button(focus) && WinQueryWindow(focus, QW_PARENT) == WinQueryWindow(hwnd, QW_PARENT))
+        return focus == hwnd;
+    return style & BS_DEFAULT;
+}
+
+// A push button taking or losing the focus moves the emphasis to or from
+// the dialog's BS_DEFAULT button.
+void invalidate_default_buttons(HWND hwnd) {
+    if (!in_dialog(hwnd) || is_check_box(window_style(hwnd))) return;
+    for (HWND h = WinQueryWindow(WinQueryWindow(hwnd, QW_PARENT), QW_TOP); h; h = WinQueryWindow(h, QW_NEXT))
+        if (h != hwnd && is_push_button(h) && (window_style(h) & BS_DEFAULT)) WinInvalidateRect(h, nullptr, FALSE);
+}
+
 void paint(HWND hwnd) {
     ButtonState& s = state_of<ButtonState>(hwnd);
     ULONG style = window_style(hwnd);
     HPS hps = WinBeginPaint(hwnd, 0, nullptr);
     look::ButtonLook b;
     b.pressed = s.hilite;
-    b.is_default = (style & BS_DEFAULT) && !is_check_box(style);
+    b.is_default = drawn_default(hwnd);
     b.focused = WinQueryFocus(HWND_DESKTOP) == hwnd;
     b.enabled = WinIsWindowEnabled(hwnd);
     painters[kind_of(style) & 7](hps, window_rect(hwnd), window_text(hwnd), s, b);
@@ -136,6 +168,7 @@ MRESULT button_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             if (!s.tracking) set_hilite(hwnd, false);
         }
         WinInvalidateRect(hwnd, nullptr, FALSE);
+        invalidate_default_buttons(hwnd);
         return nullptr;
     case BM_CLICK:
         click(hwnd, false);
