@@ -252,7 +252,7 @@ void handle_event(Queue& q, const HostEvent& e) {
         break;
     }
     case HostEvent::expose:
-        top->top->changed.add(top->top->surface.bounds());
+        present_whole(*top->top);
         break;
     case HostEvent::focus:
         state().lone_key = 0;

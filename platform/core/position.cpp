@@ -49,7 +49,7 @@ void sync_surface_visibility(Window& w) {
     if (show == w.top->shown_on_host) return;
     w.top->shown_on_host = show;
     d->show_surface(w.top->surface_id, show);
-    if (show) w.top->changed.add(w.top->surface.bounds());
+    if (show) present_whole(*w.top);
 }
 
 // The one place a window's placement changes, whether the program or the

@@ -32,6 +32,7 @@ struct TopLevel {
     Surface surface;
     SurfaceId surface_id = 0;
     Region changed;  // surface pels drawn since the last present
+    Surface presented;  // what the host was last given; empty: nothing yet
     SurfaceState state = SurfaceState::normal;
     Rect restore;    // normal placement while minimised or maximised
     bool shown_on_host = false;
@@ -91,6 +92,9 @@ Region take_update_region(HWND hwnd);
 
 // Drawing changed these buffer pels of a desktop-level window.
 void surface_changed(Window& top, const Rect& r);
+// The host has none of the window's pels (shown again, or it lost them): the
+// next flush gives it all of them.
+void present_whole(TopLevel& top);
 
 // Window rectangle in desktop coordinates.
 Rect desktop_rect(const Window& w);

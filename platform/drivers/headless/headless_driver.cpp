@@ -53,11 +53,12 @@ void HeadlessDriver::set_modal(SurfaceId id, SurfaceId owner, bool) {
     if (auto it = surfaces_.find(id); it != surfaces_.end()) it->second.modal_for = owner;
 }
 
-void HeadlessDriver::present(SurfaceId id, const Surface& s, std::span<const Rect>) {
+void HeadlessDriver::present(SurfaceId id, const Surface& s, std::span<const Rect> changed) {
     std::lock_guard lock(mutex_);
     if (auto it = surfaces_.find(id); it != surfaces_.end()) {
         it->second.pixels = &s;
         ++it->second.presents;
+        it->second.last_presented.assign(changed.begin(), changed.end());
     }
 }
 

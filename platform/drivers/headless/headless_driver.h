@@ -30,6 +30,7 @@ public:
         std::string title;
         const Surface* pixels = nullptr;  // the platform's buffer, seen at the last present
         int presents = 0;
+        std::vector<Rect> last_presented;  // the rectangles of the last present
         SurfaceId modal_for = 0;
     };
 
