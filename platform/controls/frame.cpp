@@ -231,11 +231,17 @@ MRESULT frame_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         if (SHORT1FROMMP(mp2))
             if (HWND client = child(hwnd, FID_CLIENT)) WinSetFocus(HWND_DESKTOP, client);
         return nullptr;
-    case WM_CLOSE:
+    case WM_CLOSE: {
+        // A second close before the loop has ended (Alt+F4 twice, a signal
+        // as the window closes) finds the quit already waiting: the client
+        // has stored its state once, and that is the state to keep.
+        QMSG quit;
+        if (WinPeekMsg(WinQueryAnchorBlock(hwnd), &quit, 0, WM_QUIT, WM_QUIT, PM_NOREMOVE)) return nullptr;
         // The client may store its state before the loop ends.
         if (HWND client = child(hwnd, FID_CLIENT)) WinSendMsg(client, WM_SAVEAPPLICATION, nullptr, nullptr);
         WinPostMsg(hwnd, WM_QUIT, nullptr, nullptr);
         return nullptr;
+    }
     case WM_SYSCOMMAND:
         on_syscommand(hwnd, mp1, mp2);
         return nullptr;

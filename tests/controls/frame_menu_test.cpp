@@ -117,6 +117,15 @@ TEST_F(FrameTest, AltF4AndTheHostsCloseButtonCloseTheFrameToo) {
     EXPECT_EQ(std::count(heard.begin(), heard.end(), std::make_pair(ULONG(WM_SAVEAPPLICATION), USHORT(0))), 2);
 }
 
+// A signal's close and the system menu's, say, both waiting at once.
+TEST_F(FrameTest, ClosesThatMeetBeforeTheLoopEndsSaveOnce) {
+    HWND f = monitor_frame();
+    WinPostMsg(f, WM_CLOSE, nullptr, nullptr);
+    WinPostMsg(f, WM_CLOSE, nullptr, nullptr);
+    EXPECT_FALSE(session.run_until([] { return false; }));
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), std::make_pair(ULONG(WM_SAVEAPPLICATION), USHORT(0))), 1);
+}
+
 TEST_F(FrameTest, MinMaxButtonsChangeTheStateWinQueryWindowPosReports) {
     HWND f = monitor_frame();
     HWND mm = WinWindowFromID(f, FID_MINMAX);
