@@ -3,8 +3,10 @@
 #include "controls/dialog.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "controls/frame.h"
+#include "controls/look.h"
 #include "controls/modal.h"
 #include "core/queue.h"
 #include "core/resources.h"
@@ -16,9 +18,13 @@ namespace platform::controls {
 namespace {
 
 // The title row a dialog's frame flags put above the interior.
-LONG title_row(ULONG fcf) {
-    return fcf & (FCF_TITLEBAR | FCF_SYSMENU | FCF_MINBUTTON | FCF_MAXBUTTON) ? WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR)
-                                                                              : 0;
+LONG title_row(HWND frame, ULONG fcf) {
+    return fcf & (FCF_TITLEBAR | FCF_SYSMENU | FCF_MINBUTTON | FCF_MAXBUTTON) ? title_row_height(frame) : 0;
+}
+
+SIZEL frame_size(HWND frame, LONG cx, LONG cy, ULONG fcf) {
+    int b = frame_border(window_style(frame));
+    return {cx + 2 * b, cy + 2 * b + title_row(frame, fcf)};
 }
 
 // Where the template's position is counted from: the owner window, unless
@@ -37,6 +43,16 @@ RECTL keep_on_desktop(RECTL r) {
     LONG x = std::clamp<LONG>(r.xLeft, 0, std::max<LONG>(0, d.xRight - cx));
     LONG y = std::clamp<LONG>(r.yBottom, 0, std::max<LONG>(0, d.yTop - cy));
     return {x, y, x + cx, y + cy};
+}
+
+// An entry field's margin lies outside the rectangle its template gives,
+// as the original's does, so that all of the template's height is text.
+RECTL item_rect(const DialogUnits& u, const RECTL& in, const DialogLayout::Item& it, ULONG style) {
+    RECTL r{in.xLeft + u.x(it.x), in.yBottom + u.y(it.y), 0, 0};
+    r.xRight = r.xLeft + u.x(it.cx);
+    r.yTop = r.yBottom + u.y(it.cy);
+    if (it.entry_field && (style & ES_MARGIN)) r = look::inset(r, -look::field_margin);
+    return r;
 }
 
 HWND first_tab_stop(HWND dlg) {
@@ -65,7 +81,8 @@ HWND create_frame_window(HWND parent, HWND owner, PCSZ title, ULONG style, ULONG
 
 RECTL place_dialog(HWND frame, HWND owner, LONG x, LONG y, LONG cx, LONG cy, ULONG fcf, bool centred) {
     int b = frame_border(window_style(frame));
-    LONG w = cx + 2 * b, h = cy + 2 * b + title_row(fcf);
+    SIZEL size = frame_size(frame, cx, cy, fcf);
+    LONG w = size.cx, h = size.cy;
     RECTL r;
     if (centred) {
         RECTL d{};
@@ -82,6 +99,37 @@ RECTL place_dialog(HWND frame, HWND owner, LONG x, LONG y, LONG cx, LONG cy, ULO
     r = keep_on_desktop(r);
     WinSetWindowPos(frame, 0, r.xLeft, r.yBottom, w, h, SWP_MOVE | SWP_SIZE);
     return {b, b, b + cx, b + cy};
+}
+
+RECTL resize_dialog(HWND frame, LONG cx, LONG cy, Keep keep) {
+    FrameState* f = frame_state(frame);
+    SWP was{};
+    if (!f || !WinQueryWindowPos(frame, &was)) return {};
+    SIZEL size = frame_size(frame, cx, cy, f->create_flags);
+    RECTL r{was.x, was.y + was.cy - size.cy, was.x + size.cx, was.y + was.cy};
+    if (keep == Keep::centre) {
+        LONG mx = was.x + was.cx / 2, my = was.y + was.cy / 2;
+        r = {mx - size.cx / 2, my - size.cy / 2, mx - size.cx / 2 + size.cx, my - size.cy / 2 + size.cy};
+    }
+    r = keep_on_desktop(r);
+    WinSetWindowPos(frame, 0, r.xLeft, r.yBottom, size.cx, size.cy, SWP_MOVE | SWP_SIZE);
+    int b = frame_border(window_style(frame));
+    return {b, b, b + cx, b + cy};
+}
+
+void relayout_dialog(HWND dlg) {
+    FrameState* f = frame_state(dlg);
+    if (!f || !f->layout) return;
+    DialogLayout& l = *f->layout;
+    DialogUnits u = dialog_units(dlg);
+    if (u.char_width == l.units.char_width && u.char_height == l.units.char_height) return;
+    l.units = u;
+    RECTL in = resize_dialog(dlg, u.x(l.cx), u.y(l.cy), Keep::top_left);
+    for (const DialogLayout::Item& it : l.items) {
+        if (!WinIsWindow(0, it.hwnd)) continue;
+        RECTL r = item_rect(u, in, it, window_style(it.hwnd));
+        WinSetWindowPos(it.hwnd, 0, r.xLeft, r.yBottom, r.xRight - r.xLeft, r.yTop - r.yBottom, SWP_MOVE | SWP_SIZE);
+    }
 }
 
 std::vector<HWND> dialog_items(HWND dlg) {
@@ -131,15 +179,23 @@ HWND WinCreateDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, const DLGTE
     // Base units come from the dialog's font, so a dialog grows with it.
     DialogUnits u = dialog_units(dlg);
     RECTL in = place_dialog(dlg, hwndOwner, u.x(t->x), u.y(t->y), u.x(t->cx), u.y(t->cy), t->flCreateFlags, false);
+    auto layout = std::make_shared<DialogLayout>();
+    layout->cx = t->cx;
+    layout->cy = t->cy;
+    layout->units = u;
+    frame_state(dlg)->layout = layout;
     WinSubclassWindow(dlg, pfnDlgProc ? pfnDlgProc : WinDefDlgProc);
     for (const DLGITEMTEMPLATE& it : t->items) {
-        HWND c = WinCreateWindow(dlg, it.pszClass, it.pszText, it.flStyle, in.xLeft + u.x(it.x), in.yBottom + u.y(it.y),
-                                 u.x(it.cx), u.y(it.cy), dlg, HWND_BOTTOM, static_cast<USHORT>(it.id), nullptr,
-                                 nullptr);
-        if (!c) {
+        bool entry_field = it.pszClass && std::strcmp(it.pszClass, WC_ENTRYFIELD) == 0;
+        DialogLayout::Item item{0, it.x, it.y, it.cx, it.cy, entry_field};
+        RECTL r = item_rect(u, in, item, it.flStyle);
+        item.hwnd = WinCreateWindow(dlg, it.pszClass, it.pszText, it.flStyle, r.xLeft, r.yBottom, r.xRight - r.xLeft,
+                                    r.yTop - r.yBottom, dlg, HWND_BOTTOM, static_cast<USHORT>(it.id), nullptr, nullptr);
+        if (!item.hwnd) {
             WinDestroyWindow(dlg);
             return 0;
         }
+        layout->items.push_back(item);
     }
     HWND focus = first_tab_stop(dlg);
     if (!WinSendMsg(dlg, WM_INITDLG, MPFROMHWND(focus), pCreateParams) && WinIsWindow(0, dlg)) focus_first(dlg);

@@ -3,10 +3,12 @@
 #include "controls/frame.h"
 
 #include "controls/controls.h"
+#include "controls/dialog.h"
 #include "controls/look.h"
 #include "controls/menu.h"
 #include "core/driver.h"
 #include "core/window.h"
+#include "gpi/font.h"
 
 namespace platform::controls {
 
@@ -135,8 +137,9 @@ MRESULT on_char(HWND frame, MPARAM mp1, MPARAM mp2) {
         HWND m = child(frame, FID_MENU);
         return MRFROMLONG(m && open_by_mnemonic(m, k.ch));
     } else if (k.ctrl() && (k.ch == '+' || k.ch == '=' || k.ch == '-' || k.ch == '0')) {
-        HWND client = child(frame, FID_CLIENT);
-        step_font_size(client ? client : frame, k.ch == '0' ? 0 : k.ch == '-' ? -1 : 1);
+        // The frame's font, so that the title bar and the action bar grow
+        // with the client's text.
+        step_font_size(frame, k.ch == '0' ? 0 : k.ch == '-' ? -1 : 1);
     } else {
         return nullptr;
     }
@@ -158,6 +161,8 @@ HWND frame_of(HWND hwnd) {
     return top && is_frame(top->handle) ? top->handle : 0;
 }
 
+LONG title_row_height(HWND frame) { return gpi::window_font(frame).height() + 8; }
+
 int frame_border(ULONG style) {
     if (style & FS_SIZEBORDER) return look::size_border;
     if (style & FS_DLGBORDER) return look::dialog_border;
@@ -167,7 +172,7 @@ int frame_border(ULONG style) {
 
 void layout_frame(HWND frame) {
     RECTL r = look::inset(window_rect(frame), frame_border(window_style(frame)));
-    LONG row = WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR);
+    LONG row = title_row_height(frame);
     HWND sys = child(frame, FID_SYSMENU), title = child(frame, FID_TITLEBAR), minmax = child(frame, FID_MINMAX);
     auto place = [](HWND h, LONG x0, LONG y0, LONG x1, LONG y1) {
         if (h) WinSetWindowPos(h, 0, x0, y0, std::max<LONG>(0, x1 - x0), std::max<LONG>(0, y1 - y0), SWP_MOVE | SWP_SIZE);
@@ -207,10 +212,16 @@ MRESULT frame_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_CREATE:
         if (auto* data = static_cast<PFRAMECDATA>(mp1)) create_frame_controls(hwnd, *data);
         return nullptr;
+    case WM_PRESPARAMCHANGED:
+        // The title row and the menu bar are as tall as the font; a
+        // dialog's units follow it.
+        relayout_dialog(hwnd);
+        layout_frame(hwnd);
+        update_minmax(hwnd);
+        return nullptr;
     case WM_SIZE:
     case WM_FORMATFRAME:
     case WM_UPDATEFRAME:
-    case WM_PRESPARAMCHANGED:  // the menu bar is as tall as its font
         layout_frame(hwnd);
         update_minmax(hwnd);
         return nullptr;

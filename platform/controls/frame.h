@@ -8,6 +8,8 @@
 
 namespace platform::controls {
 
+struct DialogLayout;
+
 struct FrameState {
     ULONG create_flags = 0;  // FCF_*
     bool active = false;
@@ -20,6 +22,7 @@ struct FrameState {
     bool is_dialog = false;
     bool dismissed = false;
     ULONG result = 0;
+    std::shared_ptr<DialogLayout> layout;  // a dialog made from a template
     bool is_message_box = false;
     std::string box_text;
     ULONG box_style = 0;
@@ -30,6 +33,9 @@ bool is_frame(HWND hwnd);
 FrameState* frame_state(HWND hwnd);
 
 int frame_border(ULONG frame_style);
+// The title bar, system menu and min/max buttons are as tall as the frame's
+// font needs, as the action bar is.
+LONG title_row_height(HWND frame);
 // Places the frame controls and the client; also tells the host where the
 // title bar and the border are.
 void layout_frame(HWND frame);

@@ -246,23 +246,28 @@ void paint_line(HPS hps, const LineEdit& e, const gpi::Font& f, const LineLayout
         return x + width_of(f, std::string_view(e.text).substr(e.first, pos - e.first));
     };
     int h = f.height();
-    int y0 = l.box.yBottom + (l.box.yTop - l.box.yBottom - h) / 2;
+    int room = l.box.yTop - l.box.yBottom;
+    // In a box lower than the cell the descenders still show whole: what is
+    // cut off is the top of the cell, which only accents on capitals reach.
+    ULONG place = h <= room ? DT_VCENTER : DT_BOTTOM;
+    int y0 = l.box.yBottom + std::max(0, (room - h) / 2);
+    int y1 = std::min<int>(y0 + h, l.box.yTop);
     if (focused && e.has_selection()) {
-        RECTL s{x_of(e.sel_min()), y0, x_of(e.sel_max()), y0 + h};
+        RECTL s{x_of(e.sel_min()), y0, x_of(e.sel_max()), y1};
         s.xLeft = std::max(s.xLeft, l.box.xLeft);
         s.xRight = std::min(s.xRight, l.box.xRight);
         look::selection(hps, s);
     }
     RECTL t{x, l.box.yBottom, l.box.xRight, l.box.yTop};
-    look::text(hps, t, shown, DT_LEFT | DT_VCENTER | (enabled ? 0 : DT_HALFTONE), SYSCLR_WINDOWTEXT);
+    look::text(hps, t, shown, DT_LEFT | place | (enabled ? 0 : DT_HALFTONE), SYSCLR_WINDOWTEXT);
     if (focused && e.has_selection()) {
         // The selected characters again, light on the dark selection.
         int a = std::max(e.sel_min(), e.first);
         RECTL st{x_of(a), l.box.yBottom, std::min<LONG>(x_of(e.sel_max()), l.box.xRight), l.box.yTop};
-        look::text(hps, st, std::string_view(e.text).substr(a, e.sel_max() - a), DT_LEFT | DT_VCENTER,
+        look::text(hps, st, std::string_view(e.text).substr(a, e.sel_max() - a), DT_LEFT | place,
                    SYSCLR_HILITEFOREGROUND);
     }
-    if (focused) look::caret(hps, std::min<int>(x_of(e.caret), l.box.xRight - 1), y0, y0 + h);
+    if (focused) look::caret(hps, std::min<int>(x_of(e.caret), l.box.xRight - 1), y0, y1);
 }
 
 void set_text_input(bool on) {

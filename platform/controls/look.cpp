@@ -129,7 +129,7 @@ void push_button(HPS hps, const RECTL& r, std::string_view s, const ButtonLook& 
 void check_box(HPS hps, const RECTL& r, std::string_view s, bool checked, const ButtonLook& b) {
     fill(hps, r, SYSCLR_DIALOGBACKGROUND);
     int h = r.yTop - r.yBottom;
-    int size = std::min(check_box_size, h);
+    int size = std::min(check_box_side(hps), h);
     int y0 = r.yBottom + (h - size) / 2;
     RECTL sq{r.xLeft, y0, r.xLeft + size, y0 + size};
     fill(hps, sq, b.pressed ? SYSCLR_BUTTONMIDDLE : SYSCLR_ENTRYFIELD);
@@ -152,6 +152,12 @@ void check_box(HPS hps, const RECTL& r, std::string_view s, bool checked, const 
                 std::min(r.xRight, label.xLeft + e.cx + 2), std::min(r.yTop, cy + (e.cy + 1) / 2 + 1)};
         dotted_outline(hps, f);
     }
+}
+
+int check_box_side(HPS hps) {
+    FONTMETRICS fm{};
+    GpiQueryFontMetrics(hps, sizeof fm, &fm);
+    return std::max<int>(8, fm.lMaxAscender);
 }
 
 void field(HPS hps, const RECTL& r, bool bordered) {

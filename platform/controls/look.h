@@ -15,7 +15,6 @@ namespace platform::controls::look {
 constexpr int size_border = 4;
 constexpr int dialog_border = 3;
 constexpr int thin_border = 1;
-constexpr int check_box_size = 12;
 constexpr int field_margin = 3;  // bevel and space around an entry field's text
 
 RECTL inset(RECTL r, int by);
@@ -39,6 +38,9 @@ struct ButtonLook {
 };
 void push_button(HPS hps, const RECTL& r, std::string_view s, const ButtonLook& b);
 void check_box(HPS hps, const RECTL& r, std::string_view s, bool checked, const ButtonLook& b);
+// A check box's square is as tall as its font's ascender, so that it grows
+// and shrinks with the label: 12 pels in the default font.
+int check_box_side(HPS hps);
 
 // A white field in a sunken bevel (entry fields, spin buttons).
 void field(HPS hps, const RECTL& r, bool bordered);

@@ -49,6 +49,8 @@ std::vector<ButtonDef> buttons_for(ULONG style) {
 
 bool has_icon(ULONG style) { return style & 0x00F0; }
 
+void arrange_box(HWND box, HWND owner, bool first);
+
 // Esc and closing: Cancel when there is one, the only button when there is
 // one, otherwise the box stays.
 MRESULT box_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -76,6 +78,9 @@ MRESULT box_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         WinReleasePS(hps);
         return nullptr;
     }
+    case WM_PRESPARAMCHANGED:
+        arrange_box(hwnd, 0, false);
+        return WinDefDlgProc(hwnd, msg, mp1, mp2);
     default:
         return WinDefDlgProc(hwnd, msg, mp1, mp2);
     }
@@ -96,23 +101,17 @@ std::vector<std::string> wrap(HPS hps, const std::string& text, LONG width) {
     return lines;
 }
 
-HWND build_box(HWND parent, HWND owner, const std::string& text, PCSZ caption, ULONG id, ULONG style) {
-    ULONG fcf = FCF_TITLEBAR | (style & MB_MOVEABLE ? FCF_SYSMENU : 0);
-    ULONG frame_style = FS_DLGBORDER | (style & MB_SYSTEMMODAL ? FS_SYSMODAL : 0);
-    HWND box = create_frame_window(parent, owner, caption ? caption : "Error", frame_style, fcf, id);
-    if (!box) return 0;
+// Measures the text and the buttons in the box's font and places them, the
+// box sized around them: at first centred over its owner, after a change
+// of font centred where it stands.
+void arrange_box(HWND box, HWND owner, bool first) {
     FrameState& f = *frame_state(box);
-    f.is_message_box = true;
-    f.box_text = text;
-    f.box_style = style;
-    f.moveable = style & MB_MOVEABLE;
-    WinSubclassWindow(box, box_proc);
-
+    ULONG style = f.box_style;
     const gpi::Font& font = gpi::window_font(box);
     LONG avg = font.metrics.lAveCharWidth, line_h = font.height();
     HPS hps = WinGetPS(box);
     LONG wrap_at = std::min<LONG>(50 * avg, WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN) * 2 / 3);
-    std::vector<std::string> lines = wrap(hps, text, wrap_at);
+    std::vector<std::string> lines = wrap(hps, f.box_text, wrap_at);
     LONG text_w = 0;
     for (const std::string& l : lines) text_w = std::max(text_w, look::text_extent(hps, l, 0).cx);
     std::vector<ButtonDef> buttons = buttons_for(style);
@@ -125,27 +124,48 @@ HWND build_box(HWND parent, HWND owner, const std::string& text, PCSZ caption, U
 
     LONG icon_w = has_icon(style) ? icon_size + gap + 4 : 0;
     LONG text_h = std::max<LONG>(static_cast<LONG>(lines.size()) * line_h, has_icon(style) ? icon_size : 0);
-    LONG title_w = gpi::text_width(font, caption ? caption : "Error") + 3 * WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR);
+    LONG title_w = gpi::text_width(font, window_text(box)) + 3 * title_row_height(box);
     LONG cx = std::max({icon_w + text_w, buttons_w, title_w}) + 2 * margin;
     LONG cy = margin + text_h + margin + button_h + margin;
-    RECTL in = place_dialog(box, owner, 0, 0, cx, cy, fcf, true);
+    RECTL in = first ? place_dialog(box, owner, 0, 0, cx, cy, f.create_flags, true)
+                     : resize_dialog(box, cx, cy, Keep::centre);
 
-    LONG text_x = in.xLeft + margin + icon_w;
     LONG text_top = in.yTop - margin;
-    WinCreateWindow(box, WC_STATIC, text.c_str(), WS_VISIBLE | SS_TEXT | DT_LEFT | DT_TOP | DT_WORDBREAK, text_x,
-                    text_top - text_h, text_w + 1, text_h, box, HWND_BOTTOM, text_id, nullptr, nullptr);
+    WinSetWindowPos(WinWindowFromID(box, text_id), 0, in.xLeft + margin + icon_w, text_top - text_h, text_w + 1,
+                    text_h, SWP_MOVE | SWP_SIZE);
+    LONG x = in.xLeft + (cx - buttons_w) / 2;
+    for (const ButtonDef& b : buttons) {
+        WinSetWindowPos(WinWindowFromID(box, b.id), 0, x, in.yBottom + margin, button_w, button_h, SWP_MOVE | SWP_SIZE);
+        x += button_w + gap;
+    }
+}
+
+HWND build_box(HWND parent, HWND owner, const std::string& text, PCSZ caption, ULONG id, ULONG style) {
+    ULONG fcf = FCF_TITLEBAR | (style & MB_MOVEABLE ? FCF_SYSMENU : 0);
+    ULONG frame_style = FS_DLGBORDER | (style & MB_SYSTEMMODAL ? FS_SYSMODAL : 0);
+    HWND box = create_frame_window(parent, owner, caption ? caption : "Error", frame_style, fcf, id);
+    if (!box) return 0;
+    FrameState& f = *frame_state(box);
+    f.is_message_box = true;
+    f.box_text = text;
+    f.box_style = style;
+    f.moveable = style & MB_MOVEABLE;
+    WinSubclassWindow(box, box_proc);
+
+    WinCreateWindow(box, WC_STATIC, text.c_str(), WS_VISIBLE | SS_TEXT | DT_LEFT | DT_TOP | DT_WORDBREAK, 0, 0, 0, 0,
+                    box, HWND_BOTTOM, text_id, nullptr, nullptr);
+    std::vector<ButtonDef> buttons = buttons_for(style);
     ULONG default_at = (style & 0x0F00) >> 8;
     if (default_at >= buttons.size()) default_at = 0;
-    LONG x = in.xLeft + (cx - buttons_w) / 2;
     HWND focus = 0;
     for (size_t i = 0; i < buttons.size(); ++i) {
         ULONG bs = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | (i == default_at ? BS_DEFAULT : 0) |
                    (buttons[i].id == MBID_HELP ? BS_HELP : 0);
-        HWND b = WinCreateWindow(box, WC_BUTTON, buttons[i].text, bs, x, in.yBottom + margin, button_w, button_h, box,
-                                 HWND_BOTTOM, buttons[i].id, nullptr, nullptr);
+        HWND b = WinCreateWindow(box, WC_BUTTON, buttons[i].text, bs, 0, 0, 0, 0, box, HWND_BOTTOM, buttons[i].id,
+                                 nullptr, nullptr);
         if (i == default_at) focus = b;
-        x += button_w + gap;
     }
+    arrange_box(box, owner, true);
     WinSetFocus(HWND_DESKTOP, focus);
     return box;
 }

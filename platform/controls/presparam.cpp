@@ -13,6 +13,11 @@ namespace platform::controls {
 
 namespace {
 
+// The smallest size the font keys step down to. Below 9 pels DejaVu Sans in
+// monochrome loses letters: "r" runs into "m", "y" drops its tail.
+constexpr long smallest_stepped_size = 9;
+constexpr long largest_stepped_size = 72;
+
 // The window and every descendant that takes its font from it hear of it.
 void tell_changed(HWND hwnd, ULONG id, bool own) {
     core::Window* w = core::find_window(hwnd);
@@ -22,6 +27,21 @@ void tell_changed(HWND hwnd, ULONG id, bool own) {
     if (!(w = core::find_window(hwnd))) return;
     std::vector<HWND> children = w->children;
     for (HWND c : children) tell_changed(c, id, false);
+}
+
+// The dialogs, boxes and pull-downs that take their font from hwnd through
+// owners: they hear of its changes too.
+std::vector<HWND> owned_takers(HWND hwnd) {
+    std::vector<HWND> out;
+    core::Window* w = core::find_window(hwnd);
+    for (HWND h = WinQueryWindow(HWND_DESKTOP, QW_TOP); h; h = WinQueryWindow(h, QW_NEXT))
+        if (h != hwnd && gpi::font_holder(h) == w) out.push_back(h);
+    return out;
+}
+
+void tell_all(HWND hwnd, ULONG id, const std::vector<HWND>& takers) {
+    tell_changed(hwnd, id, true);
+    for (HWND h : takers) tell_changed(h, id, false);
 }
 
 }  // namespace
@@ -37,8 +57,11 @@ void step_font_size(HWND hwnd, int delta) {
     long size = std::strtol(current.c_str(), &end, 10);
     std::string face = end && *end == '.' ? std::string(end + 1) : std::string("System Proportional");
     if (size <= 0) size = 12;
-    size = std::clamp<long>(size + 2 * delta, 6, 72);
-    std::string next = std::to_string(size) + "." + face;
+    long next_size = std::clamp<long>(size + 2 * delta, smallest_stepped_size, largest_stepped_size);
+    // At a limit nothing changes, and a font the program set beyond the
+    // keys' range is not pulled into it.
+    if ((next_size - size) * delta <= 0) return;
+    std::string next = std::to_string(next_size) + "." + face;
     WinSetPresParam(hwnd, PP_FONTNAMESIZE, static_cast<ULONG>(next.size() + 1), next.data());
 }
 
@@ -52,23 +75,24 @@ BOOL WinSetPresParam(HWND hwnd, ULONG id, ULONG cbParam, PVOID pbParam) {
     if (!w || id != PP_FONTNAMESIZE || !pbParam) return FALSE;
     const char* p = static_cast<const char*>(pbParam);
     w->font.assign(p, strnlen(p, cbParam));
-    tell_changed(hwnd, id, true);
+    tell_all(hwnd, id, owned_takers(hwnd));
     return TRUE;
 }
 
 BOOL WinRemovePresParam(HWND hwnd, ULONG id) {
     core::Window* w = core::find_window(hwnd);
     if (!w || id != PP_FONTNAMESIZE || w->font.empty()) return FALSE;
+    std::vector<HWND> takers = owned_takers(hwnd);
     w->font.clear();
-    tell_changed(hwnd, id, true);
+    tell_all(hwnd, id, takers);
     return TRUE;
 }
 
-// Only the font is kept; with QPF_NOINHERIT only the window's own.
+// Only the font is kept; with QPF_NOINHERIT only the window's own, else
+// inherited as window_font inherits it.
 ULONG WinQueryPresParam(HWND hwnd, ULONG id1, ULONG id2, PULONG pulId, ULONG cbBuf, PVOID pbBuf, ULONG fs) {
     if (id1 != PP_FONTNAMESIZE && id2 != PP_FONTNAMESIZE) return 0;
-    core::Window* w = core::find_window(hwnd);
-    while (w && w->font.empty() && !(fs & QPF_NOINHERIT)) w = core::find_window(w->parent);
+    core::Window* w = fs & QPF_NOINHERIT ? core::find_window(hwnd) : gpi::font_holder(hwnd);
     if (!w || w->font.empty() || !pbBuf || cbBuf == 0) return 0;
     ULONG n = std::min<ULONG>(cbBuf - 1, static_cast<ULONG>(w->font.size()));
     std::memcpy(pbBuf, w->font.data(), n);

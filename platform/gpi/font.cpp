@@ -145,10 +145,21 @@ const Font& font_for(const std::string& presparam) {
 
 const Font& default_font() { return font_for(""); }
 
+HWND font_parent(const core::Window& w) { return core::is_desktop_level(w) && w.owner ? w.owner : w.parent; }
+
+core::Window* font_holder(HWND hwnd) {
+    // Owners can be made to go round in a circle; no real chain is this long.
+    int steps = 0;
+    for (core::Window* w = core::find_window(hwnd); w && steps < 64; ++steps) {
+        if (!w->font.empty()) return w;
+        w = core::find_window(font_parent(*w));
+    }
+    return nullptr;
+}
+
 const Font& window_font(HWND hwnd) {
-    for (core::Window* w = core::find_window(hwnd); w; w = core::find_window(w->parent))
-        if (!w->font.empty()) return font_for(w->font);
-    return default_font();
+    core::Window* w = font_holder(hwnd);
+    return w ? font_for(w->font) : default_font();
 }
 
 Glyph render_unicode(const Font& font, char32_t ch) { return render_glyph(font, ch); }

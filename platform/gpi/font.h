@@ -18,6 +18,10 @@
 #include "core/geometry.h"
 #include "pmgpi.h"
 
+namespace platform::core {
+struct Window;
+}
+
 namespace platform::gpi {
 
 // One horizontal run of set pels, relative to the pen on the baseline:
@@ -53,8 +57,16 @@ struct Font {
 const Font& font_for(const std::string& presparam);
 const Font& default_font();
 
-// The font a window's text uses: its own presentation-parameter font, else
-// the nearest ancestor's, else the default.
+// Where a window with no presentation-parameter font of its own takes one
+// from: its parent, but for a desktop-level window (a dialog, a message
+// box, a pull-down) its owner, as the original inherits fonts through
+// owners.
+HWND font_parent(const core::Window& w);
+// The window whose font `hwnd` draws with: the first on that way that has
+// one, or nullptr.
+core::Window* font_holder(HWND hwnd);
+
+// The font a window's text uses: its font holder's, else the default.
 const Font& window_font(HWND hwnd);
 
 // The glyph of a Unicode character as the font renders it, bypassing the

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "controls/help_hook.h"
+#include "controls/look.h"
 #include "core/window.h"
 #include "controls_fixture.h"
 
@@ -35,11 +36,13 @@ TEST_F(ControlsTest, DialogUnitsBecomePelsByTheDialogFontsMetrics) {
     EXPECT_EQ(run_dialog(fixtures::gallery_id, client), 7u);
     LONG cw = fm.lAveCharWidth, ch = fm.lMaxBaselineExt;
     int border = WinQuerySysValue(HWND_DESKTOP, SV_CXDLGFRAME);
-    // Entry field 11 at (50, 80) size 100 × 10; OK 51 × 14.
-    EXPECT_EQ(seen.entry.x, border + 50 * cw / 4);
-    EXPECT_EQ(seen.entry.y, border + 80 * ch / 8);
-    EXPECT_EQ(seen.entry.cx, 100 * cw / 4);
-    EXPECT_EQ(seen.entry.cy, 10 * ch / 8);
+    // Entry field 11 at (50, 80) size 100 × 10, its margin around that;
+    // OK 51 × 14.
+    int margin = platform::controls::look::field_margin;
+    EXPECT_EQ(seen.entry.x, border + 50 * cw / 4 - margin);
+    EXPECT_EQ(seen.entry.y, border + 80 * ch / 8 - margin);
+    EXPECT_EQ(seen.entry.cx, 100 * cw / 4 + 2 * margin);
+    EXPECT_EQ(seen.entry.cy, 10 * ch / 8 + 2 * margin);
     EXPECT_EQ(seen.ok.cx, 51 * cw / 4);
     EXPECT_EQ(seen.ok.cy, 14 * ch / 8);
     // The template's size is the interior; border and title bar come around it.

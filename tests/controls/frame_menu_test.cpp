@@ -163,7 +163,7 @@ TEST_F(FrameTest, ClientThatWantsErasingGetsTheWindowColour) {
     }
 }
 
-TEST_F(FrameTest, CtrlPlusMinusAndZeroStepTheClientsFont) {
+TEST_F(FrameTest, CtrlPlusMinusAndZeroStepTheFramesFontDownToNinePels) {
     HWND f = monitor_frame();
     int changes = 0;
     client_hook = [&](HWND, ULONG msg, MPARAM, MPARAM, bool&) -> MRESULT {
@@ -172,7 +172,7 @@ TEST_F(FrameTest, CtrlPlusMinusAndZeroStepTheClientsFont) {
     };
     auto font = [&] {
         char buf[64] = "";
-        WinQueryPresParam(client, PP_FONTNAMESIZE, 0, nullptr, sizeof buf, buf, QPF_NOINHERIT);
+        WinQueryPresParam(f, PP_FONTNAMESIZE, 0, nullptr, sizeof buf, buf, QPF_NOINHERIT);
         return std::string(buf);
     };
     session.key(client, 0, '+', mod_ctrl);
@@ -180,10 +180,13 @@ TEST_F(FrameTest, CtrlPlusMinusAndZeroStepTheClientsFont) {
     session.key(client, 0, '-', mod_ctrl);
     session.key(client, 0, '-', mod_ctrl);
     EXPECT_EQ(font(), "10.System Proportional");
+    session.key(client, 0, '-', mod_ctrl);
+    EXPECT_EQ(font(), "9.System Proportional");
+    session.key(client, 0, '-', mod_ctrl);
+    EXPECT_EQ(font(), "9.System Proportional") << "the smallest step";
     session.key(client, 0, '0', mod_ctrl);
     EXPECT_EQ(font(), "");
-    EXPECT_EQ(changes, 4);
-    (void)f;
+    EXPECT_EQ(changes, 5) << "the client hears of each change, and only of changes";
 }
 
 TEST_F(FrameTest, MenuByMouseSendsCommandsSystemCommandsAndSkipsSeparators) {
