@@ -9,10 +9,10 @@
 #include "pmctl.h"
 
 namespace {
-// K of 1024 bytes from the true byte count; held at the top of 32 bits.
-ULONG KiloBytes(const FSALLOCATE& fsa, ULONG units) {
-    uint64_t bytes = uint64_t{fsa.cSectorUnit} * units * fsa.cbSector;
-    return static_cast<ULONG>(std::min<uint64_t>(bytes / 1024, 0xFFFFFFFFu));
+// K of 1024 bytes from the true byte count, which can need 80 bits.
+uint64_t KiloBytes(const FSALLOCATE& fsa, ULONG units) {
+    unsigned __int128 bytes = static_cast<unsigned __int128>(fsa.cSectorUnit) * units * fsa.cbSector;
+    return static_cast<uint64_t>(std::min<unsigned __int128>(bytes / 1024, UINT64_MAX));
 }
 }  // namespace
 
@@ -24,6 +24,7 @@ void SurveyDrives(HPS hps, const MonitorSettings& settings, SHORT clientWidth, S
     DosQueryCurrentDisk(&current, &logical);
     ULONG watched = logical & settings.driveMask;
 
+    int widest = NumberDigits(0);
     for (int n = 0; n < 26; ++n) {
         if (!(watched & (1u << n))) continue;
         FSALLOCATE fsa;
@@ -33,9 +34,13 @@ void SurveyDrives(HPS hps, const MonitorSettings& settings, SHORT clientWidth, S
         DosQueryFSInfo(n + 1, FSIL_VOLSER, &volume, sizeof volume);
 
         monitor.driveTotalK[n] = KiloBytes(fsa, fsa.cUnit);
-        ULONG freeK = KiloBytes(fsa, fsa.cUnitAvail);
+        uint64_t freeK = KiloBytes(fsa, fsa.cUnitAvail);
+        // A drive larger than the column allows for still shows its number
+        // whole; the pass after this one lays every row out at its width.
+        int digits = NumberDigits(monitor.driveTotalK[n]);
+        widest = std::max(widest, digits);
         DrawDriveRow(hps, settings, n, volume, freeK, settings.minimumFreeK[n], monitor.driveTotalK[n], pass.origin,
-                     clientWidth);
+                     clientWidth, std::max(digits, monitor.numberDigits));
         NextGaugeRow(pass);
 
         if (freeK < settings.minimumFreeK[n])
@@ -44,16 +49,24 @@ void SurveyDrives(HPS hps, const MonitorSettings& settings, SHORT clientWidth, S
             monitor.alarmCountdown[n] = 0;
     }
     EraseBelowRows(hps, pass, clientWidth);
+
+    // The rows share one number column, as wide as the largest drive shown
+    // needs: when that changed, they are drawn again at the new width.
+    if (widest != monitor.numberDigits) {
+        monitor.numberDigits = widest;
+        WinInvalidateRect(monitor.client, nullptr, FALSE);
+    }
 }
 
-void RaiseLowSpaceAlarm(const MonitorSettings& settings, int drive, ULONG freeK) {
+void RaiseLowSpaceAlarm(const MonitorSettings& settings, int drive, uint64_t freeK) {
     if (monitor.alarmCountdown[drive] != 0) return;
     // Set before the box opens: a pass that runs while it is open must not
     // raise the same alarm again.
     monitor.alarmCountdown[drive] = static_cast<USHORT>(120 / EffectiveInterval(settings));
 
     char text[80];
-    std::snprintf(text, sizeof text, "Remaining space on drive %c is %uK", 'A' + drive, static_cast<unsigned>(freeK));
+    std::snprintf(text, sizeof text, "Remaining space on drive %c is %lluK", 'A' + drive,
+                  static_cast<unsigned long long>(freeK));
     WinMessageBox(HWND_DESKTOP, monitor.frame, text, "Orvane", 106,
                   MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL | MB_MOVEABLE);
     DosBeep(800, 100);

@@ -25,18 +25,37 @@ void BeginGaugePass(HPS hps, SHORT clientHeight, GaugePass& pass) {
 
 void NextGaugeRow(GaugePass& pass) { pass.origin.y -= pass.lineHeight; }
 
+int NumberDigits(uint64_t totalK) {
+    int digits = 1;
+    for (uint64_t k = totalK; k >= 10; k /= 10) ++digits;
+    return std::max(digits, 10);
+}
+
 namespace {
 void BoxFrom(HPS hps, LONG color, POINTL from, POINTL to) {
     GpiSetColor(hps, color);
     GpiSetCurrentPosition(hps, &from);
     GpiBox(hps, DRO_OUTLINEFILL, &to, 0, 0);
 }
+
+// bw x part / whole, truncated: the product needs more than 64 bits for
+// the largest drives.
+LONG Share(LONG bw, uint64_t part, uint64_t whole) {
+    return static_cast<LONG>(static_cast<unsigned __int128>(bw) * part / whole);
+}
 }  // namespace
 
-void DrawDriveRow(HPS hps, const MonitorSettings& settings, int drive, const FSINFO& volume, ULONG freeK,
-                  ULONG minimumK, ULONG totalK, POINTL origin, SHORT clientWidth) {
+void DrawDriveRow(HPS hps, const MonitorSettings& settings, int drive, const FSINFO& volume, uint64_t freeK,
+                  ULONG minimumK, uint64_t totalK, POINTL origin, SHORT clientWidth, int numberDigits) {
     const LONG x = origin.x, y = origin.y;
-    LONG wNum = TextWidth(hps, "2222222222K");
+    char numberTemplate[24];
+    int digits = std::clamp(numberDigits, 1, 20);
+    std::memset(numberTemplate, '2', digits);
+    std::strcpy(numberTemplate + digits, "K");
+    // The number starts 10 pels into its column, so the column is those 10
+    // pels and the widest number: the template alone cut off the end of
+    // every number of ten digits.
+    LONG wNum = 10 + TextWidth(hps, numberTemplate);
     LONG wLetter = settings.showDriveLetter ? TextWidth(hps, "C: ") : 0;
     LONG wLabel = settings.showVolumeLabel ? TextWidth(hps, "  VOLUMEMMMM") : 0;
 
@@ -64,14 +83,13 @@ void DrawDriveRow(HPS hps, const MonitorSettings& settings, int drive, const FSI
     LONG xL = x + wLetter + wLabel;
     LONG xR = xL + bw;
     if (bw > 0) {
-        // The products need 64 bits for large drives; a drive of 0 K shows
-        // an empty bar with the tick just left of it.
+        // A drive of 0 K shows an empty bar with the tick just left of it.
         uint64_t t = totalK, f = std::min(freeK, totalK);
-        LONG xU = t ? xL + static_cast<LONG>(uint64_t(bw) * (t - f) / t) : xL;
+        LONG xU = t ? xL + Share(bw, t - f, t) : xL;
         BoxFrom(hps, CLR_RED, {xL, y}, {xU, y + h / 2});
         BoxFrom(hps, CLR_GREEN, {xU, y + h / 2}, {xR, y});
         uint64_t m = std::min<uint64_t>(minimumK, t);
-        LONG xT = t ? xR - static_cast<LONG>(uint64_t(bw) * m / t) - 1 : xL - 1;
+        LONG xT = t ? xR - Share(bw, m, t) - 1 : xL - 1;
         GpiSetColor(hps, CLR_BLACK);
         POINTL tick{xT, y}, top{xT, y + h / 2};
         GpiSetCurrentPosition(hps, &tick);
@@ -82,9 +100,8 @@ void DrawDriveRow(HPS hps, const MonitorSettings& settings, int drive, const FSI
     }
     BoxFrom(hps, CLR_WHITE, {xR, y}, {w, y + h - 1});
 
-    char number[16];
-    // Unsigned: a drive with more than 2 TiB free must not read as negative.
-    std::snprintf(number, sizeof number, "%uK", static_cast<unsigned>(freeK));
+    char number[24];
+    std::snprintf(number, sizeof number, "%lluK", static_cast<unsigned long long>(freeK));
     GpiSetColor(hps, CLR_BLACK);
     POINTL numberAt{xR + 10, y};
     GpiCharStringAt(hps, &numberAt, static_cast<LONG>(std::strlen(number)), number);

@@ -17,8 +17,13 @@ struct GaugePass {
 // Sum of the font's advance widths of the text's characters.
 LONG TextWidth(HPS hps, const char* text);
 
+// The digits a number column needs for a drive of this many K: ten, the
+// column's classic width (up to 9.3 TiB), or more for a larger drive.
+int NumberDigits(uint64_t totalK);
+
 void BeginGaugePass(HPS hps, SHORT clientHeight, GaugePass& pass);
-void DrawDriveRow(HPS hps, const MonitorSettings& settings, int drive, const FSINFO& volume, ULONG freeK,
-                  ULONG minimumK, ULONG totalK, POINTL origin, SHORT clientWidth);
+// The number column is measured as numberDigits 2s and a K.
+void DrawDriveRow(HPS hps, const MonitorSettings& settings, int drive, const FSINFO& volume, uint64_t freeK,
+                  ULONG minimumK, uint64_t totalK, POINTL origin, SHORT clientWidth, int numberDigits);
 void NextGaugeRow(GaugePass& pass);
 void EraseBelowRows(HPS hps, const GaugePass& pass, SHORT clientWidth);

@@ -1,6 +1,8 @@
 // Everything the monitor holds from start-up to exit, in one place.
 #pragma once
 
+#include <cstdint>
+
 #include "pmwin.h"
 #include "settings.h"
 
@@ -15,8 +17,13 @@ struct MonitorState {
     MonitorSettings settings{};
     BOOL settingsLoaded = FALSE;
 
-    ULONG driveTotalK[26]{};
+    // K in 64 bits, so a drive of any size has its true total; the stored
+    // minimums stay 32-bit.
+    uint64_t driveTotalK[26]{};
     USHORT alarmCountdown[26]{};
+    // How many digits the number column holds: the widest total of the last
+    // pass needs, and never fewer than ten.
+    int numberDigits = 10;
 
     SHORT clientWidth = 0;
     SHORT clientHeight = 0;

@@ -50,10 +50,10 @@ void ApplyDefaultSettings(MonitorSettings& settings) {
     for (int n = 0; n < 26; ++n) {
         FSALLOCATE fsa;
         if ((settings.driveMask & (1u << n)) && DosQueryFSInfo(n + 1, FSIL_ALLOC, &fsa, sizeof fsa) == 0) {
-            // A tenth of the true size, whatever the size: the byte count
-            // needs 64 bits from 4 GiB on.
-            uint64_t bytes = uint64_t{fsa.cSectorUnit} * fsa.cUnit * fsa.cbSector;
-            settings.minimumFreeK[n] = static_cast<ULONG>(std::min<uint64_t>(bytes / 10240, 0xFFFFFFFFu));
+            // A tenth of the true size, whose byte count can need 80 bits;
+            // the stored record holds at most 4294967295 K.
+            unsigned __int128 bytes = static_cast<unsigned __int128>(fsa.cSectorUnit) * fsa.cUnit * fsa.cbSector;
+            settings.minimumFreeK[n] = static_cast<ULONG>(std::min<unsigned __int128>(bytes / 10240, 0xFFFFFFFFu));
         } else {
             settings.minimumFreeK[n] = 1024;
         }

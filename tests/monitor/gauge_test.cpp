@@ -1,6 +1,9 @@
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "monitor_fixture.h"
+#include "pmctl.h"
 
 using namespace monitor_test;
 
@@ -11,7 +14,7 @@ struct Layout {
     LONG h, wNum, wLetter, wLabel, w, bw, xL, xR, ascender, underscore;
 };
 
-Layout layout_for(const MonitorSettings& s, SHORT clientWidth) {
+Layout layout_for(const MonitorSettings& s, SHORT clientWidth, int numberDigits = 10) {
     HPS hps = WinGetPS(monitor.client);
     FONTMETRICS fm;
     GpiQueryFontMetrics(hps, sizeof fm, &fm);
@@ -19,7 +22,7 @@ Layout layout_for(const MonitorSettings& s, SHORT clientWidth) {
     l.h = fm.lMaxBaselineExt;
     l.ascender = fm.lMaxAscender;
     l.underscore = fm.lUnderscorePosition;
-    l.wNum = TextWidth(hps, "2222222222K");
+    l.wNum = 10 + TextWidth(hps, (std::string(static_cast<size_t>(numberDigits), '2') + "K").c_str());
     l.wLetter = s.showDriveLetter ? TextWidth(hps, "C: ") : 0;
     l.wLabel = s.showVolumeLabel ? TextWidth(hps, "  VOLUMEMMMM") : 0;
     WinReleasePS(hps);
@@ -77,13 +80,18 @@ TEST_F(MonitorTest, BarShowsUsedRedFreeGreenAndTheTickAtTheMinimum) {
 
 TEST_F(MonitorTest, NarrowWindowLaysRowsOutAHundredPelsWide) {
     open_window(80, 100);
-    watch('C', 100 * MiB, 50 * MiB, 1);
+    // A small font leaves a bar at 100 pels.
+    char font[] = "7.DejaVu Sans";
+    WinSetPresParam(monitor.client, PP_FONTNAMESIZE, sizeof font, font);
+    watch('C', 100 * MiB, 0, 0);
     monitor.settings.showDriveLetter = 0;
     Layout l = layout_for(monitor.settings, monitor.clientWidth);
     ASSERT_EQ(l.w, 100);
     survey();
     ASSERT_GT(l.bw, 0);
-    EXPECT_EQ(l.xR, 100 - l.wNum);
+    ASSERT_LT(l.xR, 80);
+    EXPECT_EQ(pel(l.xR - 2, first_baseline(l) + 1), red);  // the tick of a 0 K minimum is at xR - 1
+    EXPECT_EQ(pel(l.xR, first_baseline(l) + 1), white);
     // The strip below the rows uses the real width.
     LONG strip_top = first_baseline(l) - l.h + l.ascender - l.underscore;
     for (LONG x = 0; x < 80; ++x) EXPECT_EQ(pel(x, 0), white);
@@ -134,16 +142,75 @@ TEST_F(MonitorTest, DriveThatLeavesTheWatchedSetLetsTheRowsBelowMoveUpOverWhite)
     EXPECT_EQ(pel(l.xL + 1, y2 + 1), white);
 }
 
-TEST_F(MonitorTest, LargeDrivesKeepTheirSizesInK) {
+TEST_F(MonitorTest, LargeDrivesKeepTheirTrueSizesInK) {
     open_window(400, 100);
-    watch('C', 3 * TiB, 2 * TiB, 1);
-    watch('D', 5 * TiB, 3 * TiB, 1);
-    watch('E', 300 * TiB, 2 * TiB, 1);
+    for (uint64_t total : {3 * TiB, 5 * TiB, 300 * TiB}) {
+        SCOPED_TRACE(total / TiB);
+        watch('C', total, total / 4, 1);
+        survey();
+        EXPECT_EQ(monitor.driveTotalK[2], total / 1024);
+        // A quarter free: red to three quarters of the bar, green after.
+        Layout l = layout_for(monitor.settings, monitor.clientWidth, monitor.numberDigits);
+        LONG y = first_baseline(l), xU = l.xL + l.bw * 3 / 4;
+        EXPECT_EQ(pel(xU - 1, y + 1), red);
+        EXPECT_EQ(pel(xU + 1, y + 1), green);
+    }
+}
+
+// The free K shows whole, ending inside the window with white after it: ten
+// digits in the classic column, more when a drive needs them, and then every
+// row's column makes room, so the bars still end together.
+TEST_F(MonitorTest, TheNumberShowsWholeAndTheBarsEndTogether) {
+    struct Case {
+        uint64_t total, free;
+        int digits;
+    };
+    for (Case c : {Case{2 * TiB, 2 * TiB - 1 * GiB, 10}, Case{16 * TiB, 12 * TiB, 11}}) {
+        SCOPED_TRACE(c.digits);
+        monitor = MonitorState{};
+        open_window(400, 100);
+        watch('C', 100 * MiB, 50 * MiB, 1);
+        watch('D', c.total, c.free, 1);
+        survey();
+        EXPECT_EQ(monitor.numberDigits, c.digits);
+        survey();  // as the paint that a wider column asks for does
+        Layout l = layout_for(monitor.settings, monitor.clientWidth, c.digits);
+        LONG y = first_baseline(l);
+        for (LONG row : {y, y - l.h}) {
+            EXPECT_NE(pel(l.xR - 1, row + 1), white) << "row at " << row;
+            EXPECT_EQ(pel(l.xR, row + 1), white) << "row at " << row;
+        }
+        LONG rightmost = -1;
+        LONG row = y - l.h;  // D:
+        for (LONG x = l.xR; x < l.w; ++x)
+            for (LONG yy = row - 3; yy < row + l.h - 3; ++yy)
+                if (pel(x, yy) == black) rightmost = std::max(rightmost, x);
+        // The K's last stroke is drawn.
+        HPS hps = WinGetPS(monitor.client);
+        char number[24];
+        std::snprintf(number, sizeof number, "%lluK", static_cast<unsigned long long>(c.free / 1024));
+        LONG end = l.xR + 10 + TextWidth(hps, number);
+        WinReleasePS(hps);
+        EXPECT_GE(rightmost, end - 2);
+        WinDestroyWindow(monitor.frame);
+    }
+}
+
+TEST_F(MonitorTest, AWiderColumnIsLaidOutAgainAtOnceAndNarrowsWhenTheDriveGoes) {
+    open_window(400, 100);
+    watch('C', 100 * MiB, 50 * MiB, 1);
+    session.run_until_idle();
+    watch('D', 16 * TiB, 12 * TiB, 1);
     survey();
-    EXPECT_EQ(monitor.driveTotalK[2], static_cast<ULONG>(3 * TiB / 1024));
-    // Above 4294967295 K (4 TiB) the total is held at the top of 32 bits.
-    EXPECT_EQ(monitor.driveTotalK[3], 0xFFFFFFFFu);
-    EXPECT_EQ(monitor.driveTotalK[4], 0xFFFFFFFFu);
+    RECTL update{};
+    EXPECT_TRUE(WinQueryUpdateRect(monitor.client, &update));
+    session.run_until_idle();
+    survey();
+    EXPECT_FALSE(WinQueryUpdateRect(monitor.client, &update)) << "the same width asks for nothing more";
+    drives->remove('D');
+    survey();
+    EXPECT_EQ(monitor.numberDigits, 10);
+    EXPECT_TRUE(WinQueryUpdateRect(monitor.client, &update));
 }
 
 TEST_F(MonitorTest, ZeroSizedDriveAndNoRoomForABarDrawWithoutDividing) {
