@@ -85,6 +85,7 @@ void DriveMap::reload_mounts_locked() {
     if (now == mounts_) return;
     mounts_ = std::move(now);
     ++mounts_generation_;
+    answered_.clear();
     assign_due_ = true;
 }
 
@@ -175,12 +176,12 @@ void DriveMap::cannot_save_locked(const LetterChoice& choice, int error) {
 
 // Appends under the lock and after reading the file again, so two programs
 // starting together do not give one letter twice.
-void DriveMap::save_locked(const std::map<int, FsAnswer>& answers, int fd) {
+void DriveMap::save_locked(int fd) {
     host::file_text in = host::read_file(settings_.map_file, drive_map_file_limit);
     if (!file_readable_locked(in)) {
         // Replaced meanwhile by something that is no drive map, or unreadable.
         if (!file_usable_) take_file_locked(DriveMapFile{});
-        LetterChoice choice = choose_letters(mounts_, letters_, unusable_, answers);
+        LetterChoice choice = choose_letters(mounts_, letters_, unusable_, answered_);
         if (file_usable_)
             cannot_save_locked(choice, in.error);
         else
@@ -188,7 +189,7 @@ void DriveMap::save_locked(const std::map<int, FsAnswer>& answers, int fd) {
         return;
     }
     DriveMapFile file = parse_drive_map(in.text);
-    LetterChoice choice = choose_letters(mounts_, compose_letters(file, settings_.home, unsaved_), unusable_, answers);
+    LetterChoice choice = choose_letters(mounts_, compose_letters(file, settings_.home, unsaved_), unusable_, answered_);
     note_locked(choice);
     std::string added;
     if (!choice.added.empty()) {
@@ -216,7 +217,8 @@ void DriveMap::settle(const std::map<int, FsAnswer>& answers, uint64_t generatio
             assign_due_ = true;
             return;
         }
-        LetterChoice choice = choose_letters(mounts_, letters_, unusable_, answers);
+        answered_.insert(answers.begin(), answers.end());
+        LetterChoice choice = choose_letters(mounts_, letters_, unusable_, answered_);
         note_locked(choice);
         if (choice.added.empty()) return;
         if (!file_usable_) {
@@ -234,10 +236,10 @@ void DriveMap::settle(const std::map<int, FsAnswer>& answers, uint64_t generatio
         return;
     }
     if (!file.lock) {
-        cannot_save_locked(choose_letters(mounts_, letters_, unusable_, answers), file.error);
+        cannot_save_locked(choose_letters(mounts_, letters_, unusable_, answered_), file.error);
         return;
     }
-    save_locked(answers, file.lock->fd());
+    save_locked(file.lock->fd());
 }
 
 void DriveMap::refresh(Millis deadline) {
@@ -252,11 +254,13 @@ void DriveMap::refresh(Millis deadline) {
         // they were and every mount asked has answered.
         if (!assign_due_) return;
         assign_due_ = false;
-        for (const Mount* m : unlettered_mounts(mounts_, letters_, unusable_)) {
+        std::vector<const Mount*> unlettered = unlettered_mounts(mounts_, letters_, unusable_);
+        if (unlettered.empty()) return;
+        for (const Mount* m : unlettered) {
+            if (answered_.count(m->id)) continue;
             ids.push_back(m->id);
             probes.push_back(start_probe("mount " + m->target, [f = settings_.measure, t = m->target] { return f(t); }));
         }
-        if (ids.empty()) return;
         generation = mounts_generation_;
     }
     std::map<int, FsAnswer> answers;

@@ -88,7 +88,7 @@ private:
     void take_file_locked(const DriveMapFile& file);
     void settle(const std::map<int, FsAnswer>& answers, uint64_t generation, Millis deadline);
     FileLock lock_file(Millis deadline);
-    void save_locked(const std::map<int, FsAnswer>& answers, int fd);
+    void save_locked(int fd);
     void note_locked(const LetterChoice& choice);
     void cannot_save_locked(const LetterChoice& choice, int error);
     void keep_unsaved_locked(const std::vector<NewLetter>& added);
@@ -107,6 +107,9 @@ private:
     bool assign_due_ = true;  // the mounts or the file changed, or letters are still to be given
     std::optional<std::array<long long, 4>> file_stamp_;
     std::set<int> unusable_;  // mount ids found no directory or without blocks
+    // What mounts still without a letter answered, kept while their letters
+    // wait for the file, so that no call measures them again meanwhile.
+    std::map<int, FsAnswer> answered_;
     std::array<bool, 26> dir_seen_{};
     std::atomic<Millis> lock_patience_from_{0};
     std::set<std::string> reported_;

@@ -294,7 +294,14 @@ protected:
 // line, delays no call beyond its budget, and a whole round of calls by no
 // more than one budget; the new mount gets its letter once the lock is free.
 TEST_F(HostDriveCallsTest, TheMapFilesLockHeldElsewhereDelaysNoCall) {
-    configure_drive_map(settings());
+    std::atomic<int> card_asked{0};
+    (*sizes)["/media/alice/CARD"] = 64e9;
+    DriveMapSettings s = settings();
+    s.measure = [&, table = measure_from(sizes)](const std::string& d) {
+        if (d == "/media/alice/CARD") ++card_asked;
+        return table(d);
+    };
+    configure_drive_map(s);
     ASSERT_EQ(logical_drives(), bit('C') | bit('D') | bit('E') | bit('F') | bit('G') | bit('H'));
     std::string file = dir / "config/orvane/drives";
     int holder = open(file.c_str(), O_RDWR | O_CLOEXEC);
@@ -315,6 +322,7 @@ TEST_F(HostDriveCallsTest, TheMapFilesLockHeldElsewhereDelaysNoCall) {
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(rescue.fired()) << "a call waited for the lock in real time";
     EXPECT_NE(err.find("is locked by another program"), std::string::npos) << err;
+    EXPECT_EQ(card_asked, 1) << "measured again by every call while its letter waited";
 
     flock(holder, LOCK_UN);
     close(holder);
