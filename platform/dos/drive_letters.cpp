@@ -14,7 +14,8 @@ constexpr int drive_d = 3;
 Letters compose_letters(const DriveMapFile& file, const std::string& home, const Letters& unsaved) {
     Letters letters;
     for (int n = 0; n < 26; ++n)
-        if (const auto& e = file.letters[n]) letters[n] = Drive{e->kind, without_trailing_slash(expand_home(e->path, home))};
+        if (const auto& e = file.letters[n])
+            letters[n] = Drive{e->kind, without_trailing_slash(expand_home(e->path, home))};
     if (!letters[drive_c]) letters[drive_c] = Drive{DriveKind::dir, home};
     for (int n = 0; n < 26; ++n)
         if (!letters[n]) letters[n] = unsaved[n];

@@ -189,13 +189,15 @@ void DriveMap::save_locked(int fd) {
         return;
     }
     DriveMapFile file = parse_drive_map(in.text);
-    LetterChoice choice = choose_letters(mounts_, compose_letters(file, settings_.home, unsaved_), unusable_, answered_);
+    Letters taken = compose_letters(file, settings_.home, unsaved_);
+    LetterChoice choice = choose_letters(mounts_, taken, unusable_, answered_);
     note_locked(choice);
     std::string added;
     if (!choice.added.empty()) {
         added = in.text.empty() ? std::string(drive_map_header) : in.text.back() != '\n' ? "\n" : "";
         for (const NewLetter& l : choice.added)
-            added += format_drive_line(l.letter, {DriveKind::mount, l.mount.target}, l.mount.source + " " + l.mount.type);
+            added += format_drive_line(l.letter, {DriveKind::mount, l.mount.target},
+                                       l.mount.source + " " + l.mount.type);
         if (lseek(fd, 0, SEEK_END) < 0 || !host::write_all(fd, added)) {
             int error = errno;
             file_stamp_ = stamp_of(settings_.map_file);
@@ -231,7 +233,8 @@ void DriveMap::settle(const std::map<int, FsAnswer>& answers, uint64_t generatio
     std::lock_guard lock(mutex_);
     if (generation != mounts_generation_ || file.busy) {
         if (file.busy)
-            report_locked(settings_.map_file + " is locked by another program: new drives get their letters once it is free");
+            report_locked(settings_.map_file +
+                          " is locked by another program: new drives get their letters once it is free");
         assign_due_ = true;
         return;
     }
@@ -259,10 +262,12 @@ void DriveMap::refresh(Millis deadline) {
         for (const Mount* m : unlettered) {
             if (answered_.count(m->id)) continue;
             ids.push_back(m->id);
-            probes.push_back(start_probe("mount " + m->target, [f = settings_.measure, t = m->target] { return f(t); }));
+            auto ask = [f = settings_.measure, t = m->target] { return f(t); };
+            probes.push_back(start_probe("mount " + m->target, std::move(ask)));
         }
         generation = mounts_generation_;
     }
+    // With the map free, so that another call need not wait for these too.
     std::map<int, FsAnswer> answers;
     for (size_t i = 0; i < probes.size(); ++i)
         if (auto a = probes[i] ? await_probe(*probes[i], deadline) : std::nullopt) answers[ids[i]] = *a;

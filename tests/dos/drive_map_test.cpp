@@ -295,7 +295,6 @@ protected:
 // more than one budget; the new mount gets its letter once the lock is free.
 TEST_F(HostDriveCallsTest, TheMapFilesLockHeldElsewhereDelaysNoCall) {
     std::atomic<int> card_asked{0};
-    (*sizes)["/media/alice/CARD"] = 64e9;
     DriveMapSettings s = settings();
     s.measure = [&, table = measure_from(sizes)](const std::string& d) {
         if (d == "/media/alice/CARD") ++card_asked;
@@ -342,7 +341,6 @@ TEST_F(HostDriveCallsTest, TwoCallsWaitingForSlowDrivesDoNotAddUpTheirWaits) {
         if (slow && (d == "/media/alice/CARD" || d == "/mnt/nas")) platform::clock().sleep(200);
         return table(d);
     };
-    (*sizes)["/media/alice/CARD"] = 64e9;
     configure_drive_map(s);
     logical_drives();
     slow = true;
