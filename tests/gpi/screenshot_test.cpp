@@ -1,9 +1,11 @@
 // A whole picture, as a person would look at it: boxes, a rounded outline,
 // lines, text on its cells and a bitmap, written as a PNG screenshot.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "gpi_fixture.h"
+#include "testing/golden.h"
 
 using namespace gpi_test;
 
@@ -89,6 +91,32 @@ TEST_F(GpiTest, SampleWindowScreenshot) {
     EXPECT_EQ(pel(w, 10, 60), white);
     EXPECT_EQ(pel(w, 15, 60), black);
     EXPECT_EQ(pel(w, 18 + 383 / 2, 90), green);
+}
+
+TEST_F(GpiTest, GoldenPicturesMatchPelForPelAndNameTheFirstDifference) {
+    if (std::getenv("ORVANE_UPDATE_GOLDENS")) GTEST_SKIP() << "goldens are being rewritten, not compared";
+    on_paint = DrawSampleWindow;
+    HWND w = window(420, 240);
+    WinInvalidateRect(w, nullptr, FALSE);
+    session.run_until_idle();
+    platform::Surface shot = session.capture(w);
+    std::string golden = ::testing::TempDir() + "gpi_golden.png";
+    ASSERT_TRUE(session.screenshot(w, golden));
+
+    platform::Surface read;
+    ASSERT_TRUE(platform::testing::read_png(golden, read));
+    EXPECT_EQ(read.pixels, shot.pixels);  // the bottom row stays the bottom row
+    EXPECT_TRUE(platform::testing::MatchesGolden(shot, golden));
+
+    platform::Surface changed = shot;
+    changed.pixels[static_cast<size_t>(7) * changed.width + 3] ^= 1;
+    ::testing::AssertionResult r = platform::testing::MatchesGolden(changed, golden);
+    EXPECT_FALSE(r);
+    EXPECT_NE(std::string(r.message()).find("1 pels differ"), std::string::npos) << r.message();
+    EXPECT_NE(std::string(r.message()).find("(3, 7)"), std::string::npos) << r.message();
+    changed.resize(10, 10);
+    EXPECT_FALSE(platform::testing::MatchesGolden(changed, golden));
+    EXPECT_FALSE(platform::testing::MatchesGolden(shot, golden + ".missing"));
 }
 
 }  // namespace
