@@ -63,7 +63,8 @@ BOOL PrfQueryProfileSize(HINI hini, PCSZ pszApp, PCSZ pszKey, PULONG pulReqLen);
 // Stores cchDataLen bytes as binary data (0 bytes is a value too). pData NULL
 // deletes the key, pszKey NULL the whole application; deleting what is not
 // there succeeds. FALSE when the file could not be written; the file is then
-// as it was. Application and key names must not be empty.
+// as it was, and errno says why (ENOSPC, EACCES, EROFS...), for a program
+// that tells its user. Application and key names must not be empty.
 BOOL PrfWriteProfileData(HINI hini, PCSZ pszApp, PCSZ pszKey, PVOID pData, ULONG cchDataLen);
 
 // Stores a string; pszData NULL deletes the key, pszKey NULL the application.

@@ -35,6 +35,7 @@ loaded load_profile_file(const std::string& path);
 // no file is created. A bad file is kept aside (PATH.bad, PATH.bad.1, ...)
 // before the new one replaces it; when it cannot be, the write fails. An
 // unreadable file fails every write and stays where it is: it may be good.
+// A failed write leaves errno saying why.
 bool update_profile_file(const std::string& path, const std::function<bool(profile_data&)>& change);
 
 }  // namespace platform::prf

@@ -133,6 +133,7 @@ TEST_F(ProfileDir, FifoInPlaceOfTheFileDoesNotHang) {
 }
 
 // A directory that cannot hold files even for root: one under a regular file.
+// errno says why, for a program that tells its user.
 TEST_F(ProfileDir, UnusableDirectoryGivesAHandleWhoseWritesFail) {
     spill(dir + "/plain", "x");
     std::string inside = dir + "/plain/ORVMON.INI";
@@ -140,12 +141,16 @@ TEST_F(ProfileDir, UnusableDirectoryGivesAHandleWhoseWritesFail) {
     ASSERT_NE(h, NULLHANDLE);
     EXPECT_EQ(read_key(h, "Orvane", "MINIMIZED"), "<missing>");
     EXPECT_FALSE(PrfWriteProfileString(h, "Orvane", "MINIMIZED", "1"));
+    errno = 0;
     EXPECT_FALSE(PrfWriteProfileData(h, "Orvane", "PREFERENCE", const_cast<char*>("x"), 1));
+    EXPECT_EQ(errno, ENOTDIR);
     EXPECT_EQ(names_in(dir), std::set<std::string>{"plain"});
 
     HINI missing_dir = open(dir + "/no/such/ORVMON.INI");
     ASSERT_NE(missing_dir, NULLHANDLE);
+    errno = 0;
     EXPECT_FALSE(PrfWriteProfileString(missing_dir, "Orvane", "MINIMIZED", "1"));
+    EXPECT_EQ(errno, ENOENT);
 }
 
 // An installed, read-only copy: its settings still read.
@@ -174,7 +179,9 @@ TEST_F(ProfileDir, ReadErrorMakesTheWriteFailAndKeepsTheFile) {
         SCOPED_TRACE(std::strerror(c.error));
         platform::host::fail_reads_for_tests(path, c.step, c.error);
         EXPECT_EQ(read_key(h, "Orvane", "MINIMIZED"), "<missing>");
+        errno = 0;
         EXPECT_FALSE(PrfWriteProfileString(h, "Orvane", "WINDOWSIZE", "x"));
+        EXPECT_EQ(errno, c.error);
         EXPECT_FALSE(PrfWriteProfileString(h, "Orvane", "MINIMIZED", nullptr));
         platform::host::fail_reads_for_tests("");
         EXPECT_EQ(slurp(path), "[Orvane]\nMINIMIZED=\"1\"\n");
@@ -237,11 +244,13 @@ TEST_F(ProfileDir, DamagedFileStaysWhenItsReplacementCannotBeWritten) {
         ::signal(SIGXFSZ, SIG_IGN);
         rlimit small{64, 64};
         ::setrlimit(RLIMIT_FSIZE, &small);
-        ::_exit(PrfWriteProfileString(h, "Orvane", "LONG", std::string(100, 'x').c_str()) ? 1 : 0);
+        errno = 0;
+        bool written = PrfWriteProfileString(h, "Orvane", "LONG", std::string(100, 'x').c_str());
+        ::_exit(written ? 1 : errno == EFBIG ? 0 : 2);
     }
     int status = 0;
     ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the write must fail";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the write must fail, with EFBIG";
     EXPECT_EQ(slurp(path), "not a profile");
     EXPECT_FALSE(exists(path + ".bad"));
 }
