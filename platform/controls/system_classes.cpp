@@ -30,9 +30,12 @@ void platform::controls::register_system_classes() {
         PFNWP proc;
         ULONG style;
         void (*describe)(const Window&, SurfaceInfo&) = nullptr;
+        ULONG words = 0;
     };
     const Entry entries[] = {
-        {WC_FRAME, controls::frame_proc, CS_FRAME, describe_frame},
+        // QWL_USER of a frame is the program's, as on PM: a dialog procedure
+        // keeps what WM_INITDLG brought it there.
+        {WC_FRAME, controls::frame_proc, CS_FRAME, describe_frame, sizeof(PVOID)},
         {WC_TITLEBAR, controls::title_bar_proc, 0},
         {WC_MENU, controls::menu_proc, 0, describe_menu},
         {WC_BUTTON, controls::button_proc, 0},
@@ -47,6 +50,7 @@ void platform::controls::register_system_classes() {
         c.proc = e.proc;
         c.style = e.style;
         c.describe_surface = e.describe;
+        c.window_words = e.words;
     }
 }
 
