@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "pmwin.h"
 #include "settings.h"
@@ -13,6 +14,7 @@ struct MonitorState {
     HWND client = 0;
     HWND help = 0;
     HINI profile = 0;
+    std::string profilePath;  // as the user knows the file, for the boxes that name it
 
     MonitorSettings settings{};
     BOOL settingsLoaded = FALSE;

@@ -60,9 +60,9 @@ void ApplyDefaultSettings(MonitorSettings& settings) {
     }
 }
 
-void WriteSettings(HINI profile, const MonitorSettings& settings) {
-    PrfWriteProfileData(profile, PROFILE_APP, "PREFERENCE", const_cast<MonitorSettings*>(&settings),
-                        sizeof settings);
+BOOL WriteSettings(HINI profile, const MonitorSettings& settings) {
+    return PrfWriteProfileData(profile, PROFILE_APP, "PREFERENCE", const_cast<MonitorSettings*>(&settings),
+                               sizeof settings);
 }
 
 ULONG EffectiveInterval(const MonitorSettings& settings) {

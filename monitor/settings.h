@@ -38,7 +38,8 @@ std::string ProfilePath(const char* programPath);
 // column on and the label column off.
 BOOL LoadSettings(HINI profile, MonitorSettings& settings);
 void ApplyDefaultSettings(MonitorSettings& settings);
-void WriteSettings(HINI profile, const MonitorSettings& settings);
+// FALSE when the profile could not be written; errno says why.
+BOOL WriteSettings(HINI profile, const MonitorSettings& settings);
 
 // The interval as the timer and the countdown use it: a damaged record's
 // 0 or out-of-range value is taken as the nearest of 1 and 60.

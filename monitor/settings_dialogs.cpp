@@ -1,0 +1,113 @@
+// Preferences (dialog 400), the About box (500), and the question both
+// settings dialogs ask on OK. Drive limits has a file of its own.
+#include "settings_dialogs.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "monitor_state.h"
+#include "pmctl.h"
+#include "pmgpi.h"
+#include "resources/dialogs.h"
+
+namespace {
+
+constexpr PCSZ boxTitle = "Orvane";
+constexpr ULONG saveQuestionId = 105;  // its help panel tells what saving keeps
+constexpr ULONG monitorBoxId = 107;    // every box of a message from the table
+
+MonitorSettings& EditedSettings(HWND dlg) { return *static_cast<MonitorSettings*>(WinQueryWindowPtr(dlg, QWL_USER)); }
+
+ULONG CheckState(HWND dlg, ULONG id) { return WinSendDlgItemMsg(dlg, id, BM_QUERYCHECK, nullptr, nullptr) ? 1 : 0; }
+
+void SetCheck(HWND dlg, ULONG id, ULONG flag) {
+    WinSendDlgItemMsg(dlg, id, BM_SETCHECK, MPFROMSHORT(flag != 0), nullptr);
+}
+
+// Each %s of the message in turn; the text is ours, so no format string
+// comes from anywhere else.
+std::string FillIn(std::string text, std::initializer_list<std::string> values) {
+    size_t at = 0;
+    for (const std::string& v : values) {
+        at = text.find("%s", at);
+        if (at == std::string::npos) break;
+        text.replace(at, 2, v);
+        at += v.size();
+    }
+    return text;
+}
+
+// The settings stay in force in memory; the user learns they will not come
+// back after a restart, and why.
+void TellSettingsNotSaved(HWND dialog, int error) {
+    CHAR format[80];
+    if (!WinLoadMessage(WinQueryAnchorBlock(dialog), 0, MSG_SETTINGSNOTSAVED, sizeof format, format)) {
+        WinAlarm(HWND_DESKTOP, WA_ERROR);
+        return;
+    }
+    std::string text = FillIn(format, {monitor.profilePath, std::strerror(error)});
+    WinMessageBox(HWND_DESKTOP, dialog, text.c_str(), boxTitle, monitorBoxId, MB_OK | MB_ICONEXCLAMATION | MB_MOVEABLE);
+}
+
+void InitPreferences(HWND dlg, MonitorSettings* settings) {
+    WinSetWindowPtr(dlg, QWL_USER, settings);
+    WinSendDlgItemMsg(dlg, DID_INTERVAL, SPBM_SETLIMITS, MPFROMLONG(60), MPFROMLONG(1));
+    WinSendDlgItemMsg(dlg, DID_INTERVAL, SPBM_SETCURRENTVALUE, MPFROMLONG(settings->checkInterval), nullptr);
+    SetCheck(dlg, DID_REPEATALARMS, settings->repeatAlarms);
+    SetCheck(dlg, DID_SHOWLETTER, settings->showDriveLetter);
+    SetCheck(dlg, DID_SHOWLABEL, settings->showVolumeLabel);
+}
+
+// The interval is what the field reports: a text it does not take as a
+// number from 1 to 60 leaves the value it last had.
+void TakePreferences(HWND dlg) {
+    MonitorSettings& settings = EditedSettings(dlg);
+    settings.repeatAlarms = CheckState(dlg, DID_REPEATALARMS);
+    settings.showDriveLetter = CheckState(dlg, DID_SHOWLETTER);
+    settings.showVolumeLabel = CheckState(dlg, DID_SHOWLABEL);
+    LONG interval = 0;
+    WinSendDlgItemMsg(dlg, DID_INTERVAL, SPBM_QUERYVALUE, &interval, MPFROM2SHORT(SPBQ_UPDATEIFVALID, 0));
+    settings.checkInterval = static_cast<ULONG>(interval);
+}
+
+}  // namespace
+
+void ConfirmSaveSettings(HWND dialog) {
+    ULONG answer = WinMessageBox(HWND_DESKTOP, dialog, "Save current settings?", boxTitle, saveQuestionId,
+                                 MB_YESNO | MB_ICONQUESTION | MB_MOVEABLE);
+    if (answer != MBID_YES) return;
+    if (!WriteSettings(monitor.profile, EditedSettings(dialog))) TellSettingsNotSaved(dialog, errno);
+}
+
+MRESULT PreferencesDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    switch (msg) {
+    case WM_INITDLG:
+        InitPreferences(hwnd, static_cast<MonitorSettings*>(PVOIDFROMMP(mp2)));
+        return WinDefDlgProc(hwnd, msg, mp1, mp2);
+    case WM_COMMAND:
+        switch (SHORT1FROMMP(mp1)) {
+        case DID_OK:
+            TakePreferences(hwnd);
+            ConfirmSaveSettings(hwnd);
+            WinDismissDlg(hwnd, DID_OK);
+            return MRFROMLONG(TRUE);
+        case DID_CANCEL:
+            WinDismissDlg(hwnd, DID_CANCEL);
+            return WinDefDlgProc(hwnd, msg, mp1, mp2);
+        default:
+            return WinDefDlgProc(hwnd, msg, mp1, mp2);
+        }
+    default:
+        return WinDefDlgProc(hwnd, msg, mp1, mp2);
+    }
+}
+
+// OK and Esc both close it with 1.
+MRESULT AboutDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == WM_COMMAND && (SHORT1FROMMP(mp1) == DID_OK || SHORT1FROMMP(mp1) == DID_CANCEL)) {
+        WinDismissDlg(hwnd, DID_OK);
+        return nullptr;
+    }
+    return WinDefDlgProc(hwnd, msg, mp1, mp2);
+}
