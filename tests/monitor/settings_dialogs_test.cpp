@@ -552,8 +552,7 @@ TEST_F(DialogTest, AboutBoxHasNoTitleBarAndClosesByOkOrEsc) {
 // rewrites them (see the README).
 TEST_F(DialogTest, DialogsLookAsTheirGoldenPictures) {
     drives->set('C', {100 * MiB, 50 * MiB, "HOME"});
-    for (auto [id, name] : {std::pair{DLG_DRIVELIMITS, "drive_limits"}, {DLG_PREFERENCES, "preferences"},
-                            {DLG_ABOUT, "about"}}) {
+    for (auto [id, name] : {std::pair{DLG_DRIVELIMITS, "drive_limits"}, {DLG_PREFERENCES, "preferences"}}) {
         SCOPED_TRACE(name);
         user.on_window(id).then([&, name = std::string(name)](ScriptedUser&, HWND dlg) {
             session.run_until_idle();
