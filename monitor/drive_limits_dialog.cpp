@@ -22,7 +22,7 @@ HWND MinimumField(HWND dlg, int n) { return WinWindowFromID(dlg, DID_DRIVEMINIMU
 
 // A minimum stored above the usual limit (a tenth of any drive over about
 // 95 GiB) raises that field's limit to it, so the field shows it as it is
-// and OK keeps it. A spin button holds no value beyond LONG's: such a
+// and OK keeps it. A spin button holds no value above 2147483647: such a
 // minimum is shown as text, and kept for as long as the field shows it.
 void ShowMinimum(HWND dlg, int n, ULONG minimumK) {
     HWND field = MinimumField(dlg, n);

@@ -53,7 +53,8 @@ void TellSettingsNotSaved(HWND dialog, int error) {
 void InitPreferences(HWND dlg, MonitorSettings* settings) {
     WinSetWindowPtr(dlg, QWL_USER, settings);
     WinSendDlgItemMsg(dlg, DID_INTERVAL, SPBM_SETLIMITS, MPFROMLONG(60), MPFROMLONG(1));
-    WinSendDlgItemMsg(dlg, DID_INTERVAL, SPBM_SETCURRENTVALUE, MPFROMLONG(settings->checkInterval), nullptr);
+    // A damaged record's interval shows as the one the timer keeps.
+    WinSendDlgItemMsg(dlg, DID_INTERVAL, SPBM_SETCURRENTVALUE, MPFROMLONG(EffectiveInterval(*settings)), nullptr);
     SetCheck(dlg, DID_REPEATALARMS, settings->repeatAlarms);
     SetCheck(dlg, DID_SHOWLETTER, settings->showDriveLetter);
     SetCheck(dlg, DID_SHOWLABEL, settings->showVolumeLabel);

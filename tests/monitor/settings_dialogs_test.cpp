@@ -279,6 +279,7 @@ TEST_F(DialogTest, SpinButtonsStopAtTheirLimits) {
         // A damaged record's interval is shown as the nearest limit.
         {DLG_PREFERENCES, DID_INTERVAL, 0, VK_DOWN, 1},
         {DLG_PREFERENCES, DID_INTERVAL, 75, VK_UP, 60},
+        {DLG_PREFERENCES, DID_INTERVAL, 0xFFFFFFFFu, VK_UP, 60},
     };
     // Each case presses its key twice.
     for (const Case& c : cases) {
