@@ -153,7 +153,8 @@ MRESULT on_mouse(HWND root, ULONG msg, MPARAM mp1) {
     if (msg == WM_MOUSEMOVE) {
         if (menu && menu != root) {
             select(menu, i);
-        } else if (menu == root && r.button_down && i >= 0 && i != r.selected) {
+        } else if (menu == root && (r.button_down || !r.open.empty()) && i >= 0 && i != r.selected) {
+            // Once a pull-down is open, the pointer alone walks the bar.
             close_from(root, 0);
             select(root, i);
             if (r.items[static_cast<size_t>(i)].submenu) open_submenu(root, root, i, false);

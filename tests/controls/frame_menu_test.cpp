@@ -31,10 +31,18 @@ protected:
         session.run_until_idle();
         return f;
     }
-    void click_item(HWND menu, USHORT id) {
+    static POINTL centre_of(HWND menu, USHORT id) {
         RECTL r{};
         WinSendMsg(menu, MM_QUERYITEMRECT, MPFROM2SHORT(id, FALSE), &r);
-        session.click(menu, (r.xLeft + r.xRight) / 2, (r.yBottom + r.yTop) / 2);
+        return {(r.xLeft + r.xRight) / 2, (r.yBottom + r.yTop) / 2};
+    }
+    void click_item(HWND menu, USHORT id) {
+        POINTL c = centre_of(menu, id);
+        session.click(menu, c.x, c.y);
+    }
+    void point_at(HWND menu, USHORT id) {
+        POINTL c = centre_of(menu, id);
+        session.mouse_move(menu, c.x, c.y);
     }
     HWND submenu(HWND menu, USHORT id) {
         MENUITEM mi{};
@@ -249,6 +257,28 @@ TEST_F(FrameTest, MenuByKeyboard) {
         EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), client) << c.what;
     }
     (void)f;
+}
+
+TEST_F(FrameTest, ThePointerAcrossTheBarSwitchesPullDownsOnceOneIsOpen) {
+    HWND f = monitor_frame();
+    HWND bar = WinWindowFromID(f, FID_MENU);
+    HWND options = submenu(bar, 10), help = submenu(bar, 20);
+    point_at(bar, 20);  // no pull-down open: nothing opens
+    EXPECT_FALSE(WinIsWindowVisible(help));
+    click_item(bar, 10);
+    ASSERT_TRUE(WinIsWindowVisible(options));
+    point_at(bar, 20);
+    EXPECT_TRUE(WinIsWindowVisible(help));
+    EXPECT_FALSE(WinIsWindowVisible(options));
+    // Down into the pull-down and back to its own bar item changes nothing.
+    point_at(help, 21);
+    point_at(bar, 20);
+    EXPECT_TRUE(WinIsWindowVisible(help));
+    point_at(bar, 10);
+    EXPECT_TRUE(WinIsWindowVisible(options));
+    EXPECT_FALSE(WinIsWindowVisible(help));
+    click_item(options, 102);
+    EXPECT_EQ(heard, (std::vector<std::pair<ULONG, USHORT>>{{WM_COMMAND, 102}}));
 }
 
 }  // namespace
