@@ -235,7 +235,10 @@ void menu_background(HPS hps, const RECTL& r, bool pull_down) {
 
 void menu_item(HPS hps, const RECTL& r, std::string_view s, const MenuItemLook& m) {
     LONG back = m.selected ? SYSCLR_MENUHILITEBGND : SYSCLR_MENU;
-    LONG fore = m.disabled ? SYSCLR_MENUDISABLEDTEXT : m.selected ? SYSCLR_MENUHILITE : SYSCLR_MENUTEXT;
+    // Disabled text is as grey as the highlight: a highlighted one takes the
+    // menu's own colour instead.
+    LONG fore = m.disabled ? (m.selected ? SYSCLR_MENU : SYSCLR_MENUDISABLEDTEXT)
+                           : m.selected ? SYSCLR_MENUHILITE : SYSCLR_MENUTEXT;
     fill(hps, r, back);
     int pad = m.in_bar ? 6 : 16;
     RECTL t{r.xLeft + pad, r.yBottom, r.xRight - 6, r.yTop};

@@ -1,5 +1,7 @@
 // Standard windows: frame controls, closing, minimise and maximise, the
 // erase protocol, font steps, and the action bar by mouse and keyboard.
+#include <set>
+
 #include "controls/help_hook.h"
 #include "controls_fixture.h"
 #include "core/window.h"
@@ -279,6 +281,27 @@ TEST_F(FrameTest, ThePointerAcrossTheBarSwitchesPullDownsOnceOneIsOpen) {
     EXPECT_FALSE(WinIsWindowVisible(help));
     click_item(options, 102);
     EXPECT_EQ(heard, (std::vector<std::pair<ULONG, USHORT>>{{WM_COMMAND, 102}}));
+}
+
+TEST_F(FrameTest, AClickOnADisabledItemKeepsTheMenuOpenAndItsTextReadable) {
+    HWND f = monitor_frame();
+    HWND bar = WinWindowFromID(f, FID_MENU);
+    HWND help = submenu(bar, 20);
+    WinSendMsg(bar, MM_SETITEMATTR, MPFROM2SHORT(21, TRUE), MPFROM2SHORT(MIA_DISABLED, MIA_DISABLED));
+    click_item(bar, 20);
+    click_item(help, 21);
+    EXPECT_TRUE(WinIsWindowVisible(help));
+    EXPECT_TRUE(heard.empty());
+    // Highlighted under the pointer, the greyed text still shows.
+    RECTL r{};
+    WinSendMsg(help, MM_QUERYITEMRECT, MPFROM2SHORT(21, FALSE), &r);
+    platform::Surface s = session.capture(help);
+    std::set<platform::Pixel> colours;
+    for (LONG y = r.yBottom; y < r.yTop; ++y)
+        for (LONG x = r.xLeft; x < r.xRight; ++x) colours.insert(s.at(x, y));
+    EXPECT_GE(colours.size(), 2u) << "the highlighted disabled item shows no text";
+    click_item(help, 104);
+    EXPECT_EQ(heard, (std::vector<std::pair<ULONG, USHORT>>{{WM_COMMAND, 104}}));
 }
 
 }  // namespace
