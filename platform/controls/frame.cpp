@@ -65,6 +65,20 @@ void paint(HWND frame) {
     WinEndPaint(hps);
 }
 
+Driver* host_of(HWND frame, SurfaceId& id) {
+    core::Window* w = core::find_window(frame);
+    if (!w || !w->top) return nullptr;
+    id = w->top->surface_id;
+    return driver();
+}
+
+// Move and Size by keyboard belong to the window manager, which has the
+// pointer and the screen's edges to hand.
+void move_by_keyboard(HWND frame, HostMove how) {
+    SurfaceId id = 0;
+    if (Driver* d = host_of(frame, id)) d->host_move(id, how);
+}
+
 void set_state(HWND frame, ULONG swp) {
     WinSetWindowPos(frame, 0, 0, 0, 0, 0, swp);
     update_minmax(frame);
@@ -91,6 +105,11 @@ void on_syscommand(HWND frame, MPARAM mp1, MPARAM mp2) {
         break;
     case SC_RESTORE:
         if (is_minimized(frame) || is_maximized(frame)) set_state(frame, SWP_RESTORE);
+        break;
+    case SC_MOVE:
+    case SC_SIZE:
+        if (system_command_allowed(frame, SHORT1FROMMP(mp1)))
+            move_by_keyboard(frame, SHORT1FROMMP(mp1) == SC_MOVE ? HostMove::keyboard_move : HostMove::keyboard_size);
         break;
     case SC_SYSMENU:
         open_system_menu(frame);
@@ -128,7 +147,7 @@ MRESULT on_char(HWND frame, MPARAM mp1, MPARAM mp2) {
         enter_menu(frame);
     } else if (k.is_vk(VK_F4) && k.alt()) {
         WinPostMsg(frame, WM_CLOSE, nullptr, nullptr);
-    } else if (k.alt() && (k.is_vk(VK_SPACE) || k.ch == ' ')) {
+    } else if ((k.alt() && (k.is_vk(VK_SPACE) || k.ch == ' ')) || (k.shift() && k.is_vk(VK_ESC))) {
         open_system_menu(frame);
     } else if (k.is_vk(VK_F1)) {
         WinPostMsg(frame, WM_HELP, MPFROMSHORT(window_id(WinQueryFocus(HWND_DESKTOP))),
@@ -162,6 +181,20 @@ HWND frame_of(HWND hwnd) {
 }
 
 LONG title_row_height(HWND frame) { return gpi::window_font(frame).height() + 8; }
+
+bool system_command_allowed(HWND frame, USHORT command) {
+    FrameState* s = frame_state(frame);
+    if (!s) return false;
+    bool min = is_minimized(frame), max = is_maximized(frame), normal = !min && !max;
+    switch (command) {
+    case SC_RESTORE: return !normal;
+    case SC_MOVE: return normal && s->moveable;
+    case SC_SIZE: return normal && (window_style(frame) & FS_SIZEBORDER);
+    case SC_MINIMIZE: return !min && (s->create_flags & FCF_MINBUTTON);
+    case SC_MAXIMIZE: return !max && (s->create_flags & FCF_MAXBUTTON);
+    default: return true;
+    }
+}
 
 int frame_border(ULONG style) {
     if (style & FS_SIZEBORDER) return look::size_border;
@@ -270,16 +303,10 @@ MRESULT frame_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return nullptr;
     case WM_INITMENU:
         // The system menu shows which state changes are possible now.
-        if (HWND sys = child(hwnd, FID_SYSMENU); sys && SHORT1FROMMP(mp1) == SC_SYSMENU) {
-            FrameState& s = *frame_state(hwnd);
-            bool min = is_minimized(hwnd), max = is_maximized(hwnd);
-            auto enable = [&](USHORT id, bool on) {
-                WinSendMsg(sys, MM_SETITEMATTR, MPFROM2SHORT(id, TRUE), MPFROM2SHORT(MIA_DISABLED, on ? 0 : MIA_DISABLED));
-            };
-            enable(SC_RESTORE, min || max);
-            enable(SC_MINIMIZE, !min && (s.create_flags & FCF_MINBUTTON));
-            enable(SC_MAXIMIZE, !max && (s.create_flags & FCF_MAXBUTTON));
-        }
+        if (HWND sys = child(hwnd, FID_SYSMENU); sys && SHORT1FROMMP(mp1) == SC_SYSMENU)
+            for (USHORT id : {SC_RESTORE, SC_MOVE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE})
+                WinSendMsg(sys, MM_SETITEMATTR, MPFROM2SHORT(id, TRUE),
+                           MPFROM2SHORT(MIA_DISABLED, system_command_allowed(hwnd, id) ? 0 : MIA_DISABLED));
         if (HWND client = child(hwnd, FID_CLIENT)) WinSendMsg(client, msg, mp1, mp2);
         return nullptr;
     case WM_CHAR:

@@ -32,6 +32,10 @@ bool is_frame(HWND hwnd);
 // nullptr for a window that is no frame.
 FrameState* frame_state(HWND hwnd);
 
+// Whether the frame's state allows the system command now (SC_RESTORE,
+// SC_MOVE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE): what its system menu enables.
+bool system_command_allowed(HWND frame, USHORT command);
+
 int frame_border(ULONG frame_style);
 // The title bar, system menu and min/max buttons are as tall as the frame's
 // font needs, as the action bar is.

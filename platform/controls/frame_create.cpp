@@ -16,14 +16,18 @@ namespace platform::controls {
 
 namespace {
 
-std::vector<MENUITEMTEMPLATE> system_menu_items(ULONG flags) {
-    std::vector<MENUITEMTEMPLATE> sub;
-    if (flags & (FCF_MINBUTTON | FCF_MAXBUTTON))
-        sub.push_back({SC_RESTORE, MIS_TEXT | MIS_SYSCOMMAND, 0, "~Restore", {}});
-    if (flags & FCF_MINBUTTON) sub.push_back({SC_MINIMIZE, MIS_TEXT | MIS_SYSCOMMAND, 0, "Mi~nimize", {}});
-    if (flags & FCF_MAXBUTTON) sub.push_back({SC_MAXIMIZE, MIS_TEXT | MIS_SYSCOMMAND, 0, "Ma~ximize", {}});
-    if (!sub.empty()) sub.push_back({-1, MIS_SEPARATOR, 0, nullptr, {}});
-    sub.push_back({SC_CLOSE, MIS_TEXT | MIS_SYSCOMMAND, 0, "~Close\tAlt+F4", {}});
+// Every item is always there; the frame enables those its state allows
+// each time the menu opens.
+std::vector<MENUITEMTEMPLATE> system_menu_items() {
+    std::vector<MENUITEMTEMPLATE> sub = {
+        {SC_RESTORE, MIS_TEXT | MIS_SYSCOMMAND, 0, "~Restore", {}},
+        {SC_MOVE, MIS_TEXT | MIS_SYSCOMMAND, 0, "~Move", {}},
+        {SC_SIZE, MIS_TEXT | MIS_SYSCOMMAND, 0, "~Size", {}},
+        {SC_MINIMIZE, MIS_TEXT | MIS_SYSCOMMAND, 0, "Mi~nimize", {}},
+        {SC_MAXIMIZE, MIS_TEXT | MIS_SYSCOMMAND, 0, "Ma~ximize", {}},
+        {-1, MIS_SEPARATOR, 0, nullptr, {}},
+        {SC_CLOSE, MIS_TEXT | MIS_SYSCOMMAND, 0, "~Close\tAlt+F4", {}},
+    };
     return {{SC_SYSMENU, MIS_SUBMENU | MIS_SYSCOMMAND, 0, "", sub}};
 }
 
@@ -78,7 +82,7 @@ void create_frame_controls(HWND frame, const FRAMECDATA& data) {
     FrameState& s = state_of<FrameState>(frame);
     ULONG f = data.flCreateFlags;
     s.create_flags = f;
-    if (f & FCF_SYSMENU) build_menu(frame, frame, MS_TITLEBUTTON | WS_VISIBLE, FID_SYSMENU, system_menu_items(f));
+    if (f & FCF_SYSMENU) build_menu(frame, frame, MS_TITLEBUTTON | WS_VISIBLE, FID_SYSMENU, system_menu_items());
     if (f & FCF_TITLEBAR)
         WinCreateWindow(frame, WC_TITLEBAR, "", WS_VISIBLE, 0, 0, 0, 0, frame, HWND_TOP, FID_TITLEBAR, nullptr,
                         nullptr);

@@ -68,6 +68,13 @@ struct HostEvent {
     SurfaceState new_state = SurfaceState::normal;
 };
 
+// What the host's window manager is asked to do for a window.
+enum class HostMove {
+    drag,           // move it with the pointer while button 1 stays down
+    keyboard_move,  // move it with the arrow keys until Enter or Esc
+    keyboard_size,  // size it with the arrow keys until Enter or Esc
+};
+
 // Alarm kinds, as WinAlarm's WA_* values.
 enum class AlarmKind { warning, note, error };
 
@@ -92,6 +99,10 @@ public:
     // border is (0: not sizeable), so a host window manager can move and size
     // the window for us. An empty title bar: nothing drags.
     virtual void set_hit_areas(SurfaceId, const Rect& title_bar, int border) {}
+    // Hands a move or size of the surface to the host's window manager;
+    // false when there is none to take it. A drag it takes ends the press
+    // for us: button 1 comes back as released.
+    virtual bool host_move(SurfaceId, HostMove) { return false; }
 
     // The surface's buffer changed inside `changed` (surface pels).
     virtual void present(SurfaceId, const Surface&, std::span<const Rect> changed) {}

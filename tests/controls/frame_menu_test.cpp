@@ -9,6 +9,7 @@
 using namespace controls_test;
 using platform::mod_alt;
 using platform::mod_ctrl;
+using platform::mod_shift;
 using platform::core::Via;
 using platform::testing::Expected;
 
@@ -302,6 +303,85 @@ TEST_F(FrameTest, AClickOnADisabledItemKeepsTheMenuOpenAndItsTextReadable) {
     EXPECT_GE(colours.size(), 2u) << "the highlighted disabled item shows no text";
     click_item(help, 104);
     EXPECT_EQ(heard, (std::vector<std::pair<ULONG, USHORT>>{{WM_COMMAND, 104}}));
+}
+
+// The system menu's items, as a letter for each one enabled: Restore, Move,
+// Size, miNimize, maXimize, Close.
+std::string enabled_system_items(HWND pull) {
+    std::string on;
+    const std::pair<USHORT, char> items[] = {{SC_RESTORE, 'R'},  {SC_MOVE, 'M'},     {SC_SIZE, 'S'},
+                                             {SC_MINIMIZE, 'N'}, {SC_MAXIMIZE, 'X'}, {SC_CLOSE, 'C'}};
+    for (auto [id, letter] : items)
+        if (WinSendMsg(pull, MM_ISITEMVALID, MPFROM2SHORT(id, FALSE), nullptr)) on += letter;
+    return on;
+}
+
+TEST_F(FrameTest, TheSystemMenuOffersWhatTheWindowsStateAllows) {
+    HWND f = monitor_frame();
+    HWND pull = submenu(WinWindowFromID(f, FID_SYSMENU), SC_SYSMENU);
+    std::vector<std::string> texts;
+    for (USHORT id : {SC_RESTORE, SC_MOVE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, SC_CLOSE}) {
+        char buf[32] = "";
+        WinSendMsg(pull, MM_QUERYITEMTEXT, MPFROM2SHORT(id, sizeof buf), buf);
+        texts.push_back(buf);
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"~Restore", "~Move", "~Size", "Mi~nimize", "Ma~ximize", "~Close\tAlt+F4"}));
+    struct Case {
+        const char* what;
+        ULONG swp;
+        uint32_t vk, mods;  // the key that opens it
+        const char* enabled;
+    } cases[] = {
+        {"normal, Alt+Space", SWP_RESTORE, VK_SPACE, mod_alt, "MSNXC"},
+        {"maximised, Shift+Esc", SWP_MAXIMIZE, VK_ESC, mod_shift, "RNC"},
+        {"minimised, Alt+Space", SWP_MINIMIZE, VK_SPACE, mod_alt, "RXC"},
+    };
+    for (const Case& c : cases) {
+        WinSetWindowPos(f, 0, 0, 0, 0, 0, c.swp);
+        session.press(client, c.vk, c.mods);
+        EXPECT_TRUE(WinIsWindowVisible(pull)) << c.what;
+        EXPECT_EQ(enabled_system_items(pull), c.enabled) << c.what;
+        session.press(client, VK_ESC);
+        session.press(client, VK_ESC);
+        EXPECT_FALSE(WinIsWindowVisible(pull)) << c.what;
+    }
+}
+
+// Move and Size go to the window manager's own keyboard move and size; a
+// disabled one, chosen by its mnemonic, does nothing and leaves the menu open.
+TEST_F(FrameTest, MoveAndSizeAreHandedToTheWindowManager) {
+    HWND f = monitor_frame();
+    HWND pull = submenu(WinWindowFromID(f, FID_SYSMENU), SC_SYSMENU);
+    platform::SurfaceId surface = platform::core::find_window(f)->top->surface_id;
+    for (char mnemonic : {'m', 's'}) {
+        session.press(client, VK_SPACE, mod_alt);
+        session.key(client, 0, static_cast<uint8_t>(mnemonic));
+        EXPECT_FALSE(WinIsWindowVisible(pull));
+    }
+    using platform::HostMove;
+    EXPECT_EQ(session.driver().host_moves(), (std::vector<std::pair<platform::SurfaceId, HostMove>>{
+                                                 {surface, HostMove::keyboard_move}, {surface, HostMove::keyboard_size}}));
+    WinSetWindowPos(f, 0, 0, 0, 0, 0, SWP_MAXIMIZE);
+    session.press(client, VK_SPACE, mod_alt);
+    session.key(client, 0, 'm');
+    EXPECT_TRUE(WinIsWindowVisible(pull));
+    EXPECT_EQ(session.driver().host_moves().size(), 2u);
+}
+
+// In a dialog Esc cancels, but Shift+Esc opens the system menu, whose
+// Close cancels too.
+TEST_F(FrameTest, ShiftEscOpensADialogsSystemMenu) {
+    monitor_frame();
+    std::string enabled;
+    user.on_window(fixtures::gallery_id)
+        .key(VK_ESC, mod_shift)
+        .then([&](auto&, HWND dlg) {
+            HWND pull = submenu(WinWindowFromID(dlg, FID_SYSMENU), SC_SYSMENU);
+            enabled = WinIsWindowVisible(pull) ? enabled_system_items(pull) : "(not open)";
+        })
+        .type("c");
+    EXPECT_EQ(run_dialog(fixtures::gallery_id, client), static_cast<ULONG>(DID_CANCEL));
+    EXPECT_EQ(enabled, "MC");
 }
 
 }  // namespace

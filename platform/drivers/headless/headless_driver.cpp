@@ -62,6 +62,17 @@ void HeadlessDriver::present(SurfaceId id, const Surface& s, std::span<const Rec
     }
 }
 
+bool HeadlessDriver::host_move(SurfaceId id, HostMove how) {
+    std::lock_guard lock(mutex_);
+    host_moves_.push_back({id, how});
+    return false;
+}
+
+std::vector<std::pair<SurfaceId, HostMove>> HeadlessDriver::host_moves() const {
+    std::lock_guard lock(mutex_);
+    return host_moves_;
+}
+
 bool HeadlessDriver::poll_event(HostEvent& e) {
     std::lock_guard lock(mutex_);
     if (events_.empty()) return false;

@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/driver.h"
@@ -48,6 +49,8 @@ public:
     void raise(SurfaceId id) override;
     void set_modal(SurfaceId id, SurfaceId owner, bool system_modal) override;
     void present(SurfaceId id, const Surface& s, std::span<const Rect> changed) override;
+    // Recorded; there is no window manager to take it.
+    bool host_move(SurfaceId id, HostMove how) override;
 
     bool poll_event(HostEvent& e) override;
     void wait(Clock& clock, Millis deadline) override;
@@ -66,6 +69,7 @@ public:
     // For tests.
     void inject(const HostEvent& e);
     std::vector<RecordedSound> sounds() const;
+    std::vector<std::pair<SurfaceId, HostMove>> host_moves() const;
     void clear_sounds();
     std::string primary_selection() const;
     const SurfaceRecord* surface(SurfaceId id) const;
@@ -84,6 +88,7 @@ private:
     std::vector<RecordedSound> sounds_;
     std::string clipboard_;
     std::string primary_;
+    std::vector<std::pair<SurfaceId, HostMove>> host_moves_;
     WakeSignal signal_;
     Clock* waiting_clock_ = nullptr;
 };
