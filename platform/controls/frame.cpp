@@ -210,7 +210,6 @@ void layout_frame(HWND frame) {
     auto place = [](HWND h, LONG x0, LONG y0, LONG x1, LONG y1) {
         if (h) WinSetWindowPos(h, 0, x0, y0, std::max<LONG>(0, x1 - x0), std::max<LONG>(0, y1 - y0), SWP_MOVE | SWP_SIZE);
     };
-    RECTL title_rect{};
     if (sys || title || minmax) {
         LONG y0 = r.yTop - row;
         LONG left = r.xLeft, right = r.xRight;
@@ -221,7 +220,6 @@ void layout_frame(HWND frame) {
             right -= n * row;
         }
         place(title, left, y0, right, r.yTop);
-        title_rect = {left, y0, right, r.yTop};
         r.yTop = y0;
     }
     if (HWND menu = child(frame, FID_MENU)) {
@@ -233,11 +231,8 @@ void layout_frame(HWND frame) {
     core::Window* w = core::find_window(frame);
     if (w && w->top)
         if (Driver* d = driver())
-            d->set_hit_areas(w->top->surface_id,
-                             frame_state(frame)->moveable ? Rect{title_rect.xLeft, title_rect.yBottom,
-                                                                 title_rect.xRight, title_rect.yTop}
-                                                          : Rect{},
-                             (window_style(frame) & FS_SIZEBORDER) ? frame_border(window_style(frame)) : 0);
+            d->set_sizing_border(w->top->surface_id,
+                                 (window_style(frame) & FS_SIZEBORDER) ? frame_border(window_style(frame)) : 0, row);
 }
 
 MRESULT frame_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {

@@ -40,8 +40,8 @@ int frame_border(ULONG frame_style);
 // The title bar, system menu and min/max buttons are as tall as the frame's
 // font needs, as the action bar is.
 LONG title_row_height(HWND frame);
-// Places the frame controls and the client; also tells the host where the
-// title bar and the border are.
+// Places the frame controls and the client; also tells the host how wide
+// the sizing border is.
 void layout_frame(HWND frame);
 
 // The desktop-level frame a window belongs to, or 0.

@@ -94,11 +94,10 @@ public:
     virtual void set_state(SurfaceId, SurfaceState) {}
     virtual void raise(SurfaceId) {}
     virtual void set_modal(SurfaceId, SurfaceId owner, bool system_modal) {}
-    // Where the frame drawn into the surface has its title bar (the part that
-    // drags, without the buttons; surface pels) and how wide its sizing
-    // border is (0: not sizeable), so a host window manager can move and size
-    // the window for us. An empty title bar: nothing drags.
-    virtual void set_hit_areas(SurfaceId, const Rect& title_bar, int border) {}
+    // How wide the sizing border of the frame drawn into the surface is
+    // (0: not sizeable) and how far its corners reach along each edge, in
+    // pels, so that a host window manager can size the window for us.
+    virtual void set_sizing_border(SurfaceId, int border, int corner) {}
     // Hands a move or size of the surface to the host's window manager;
     // false when there is none to take it. A drag it takes ends the press
     // for us: button 1 comes back as released.

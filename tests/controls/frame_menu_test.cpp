@@ -1,6 +1,7 @@
 // Standard windows: frame controls, closing, minimise and maximise, the
 // erase protocol, font steps, and the action bar by mouse and keyboard.
 #include <set>
+#include <tuple>
 
 #include "controls/help_hook.h"
 #include "controls_fixture.h"
@@ -382,6 +383,74 @@ TEST_F(FrameTest, ShiftEscOpensADialogsSystemMenu) {
         .type("c");
     EXPECT_EQ(run_dialog(fixtures::gallery_id, client), static_cast<ULONG>(DID_CANCEL));
     EXPECT_EQ(enabled, "MC");
+}
+
+TEST_F(FrameTest, ADoubleClickOnTheTitleBarMaximisesAndASecondRestores) {
+    HWND f = monitor_frame();
+    HWND title = WinWindowFromID(f, FID_TITLEBAR);
+    SWP before{}, swp{};
+    WinQueryWindowPos(f, &before);
+    auto double_click = [&] {
+        session.click(title, 40, 8);
+        session.click(title, 40, 8);
+        WinQueryWindowPos(f, &swp);
+    };
+    double_click();
+    EXPECT_TRUE(swp.fl & SWP_MAXIMIZE);
+    EXPECT_EQ(swp.cx, 1024);
+    double_click();
+    EXPECT_FALSE(swp.fl & SWP_MAXIMIZE);
+    EXPECT_EQ(std::tie(swp.x, swp.y, swp.cx, swp.cy), std::tie(before.x, before.y, before.cx, before.cy));
+    // Clicks far enough apart in time are two clicks.
+    session.click(title, 40, 8);
+    session.advance(1000);
+    session.click(title, 40, 8);
+    WinQueryWindowPos(f, &swp);
+    EXPECT_FALSE(swp.fl & SWP_MAXIMIZE);
+}
+
+TEST_F(FrameTest, ADialogsTitleBarIgnoresADoubleClick) {
+    monitor_frame();
+    SWP swp{};
+    user.on_window(fixtures::gallery_id)
+        .then([&](auto& u, HWND dlg) {
+            HWND title = WinWindowFromID(dlg, FID_TITLEBAR);
+            u.session().click(title, 40, 8);
+            u.session().click(title, 40, 8);
+            WinQueryWindowPos(dlg, &swp);
+        })
+        .press("Cancel");
+    run_dialog(fixtures::gallery_id, client);
+    EXPECT_FALSE(swp.fl & (SWP_MAXIMIZE | SWP_MINIMIZE));
+}
+
+// The host is asked to take a drag once the pointer has moved a few pels;
+// the headless one has no window manager, so the title bar moves the frame
+// itself. A maximised frame stays put.
+TEST_F(FrameTest, DraggingTheTitleBarMovesTheFrameOnceThePointerMoves) {
+    HWND f = monitor_frame();
+    HWND title = WinWindowFromID(f, FID_TITLEBAR);
+    platform::SurfaceId surface = platform::core::find_window(f)->top->surface_id;
+    SWP start{}, swp{};
+    WinQueryWindowPos(f, &start);
+    auto drag = [&](int dx, int dy) {
+        session.advance(1000);
+        session.mouse_down(title, 40, 8);
+        session.mouse_move(title, 40 + dx, 8 + dy);
+        session.mouse_up(title, 40 + dx, 8 + dy);
+        WinQueryWindowPos(f, &swp);
+    };
+    drag(2, 1);
+    EXPECT_EQ(std::tie(swp.x, swp.y), std::tie(start.x, start.y)) << "a click that wobbles is no drag";
+    EXPECT_TRUE(session.driver().host_moves().empty());
+    drag(30, -20);
+    EXPECT_EQ(std::tie(swp.x, swp.y), std::make_tuple(start.x + 30, start.y - 20));
+    EXPECT_EQ(session.driver().host_moves(),
+              (std::vector<std::pair<platform::SurfaceId, platform::HostMove>>{{surface, platform::HostMove::drag}}));
+    WinSetWindowPos(f, 0, 0, 0, 0, 0, SWP_MAXIMIZE);
+    WinQueryWindowPos(f, &start);
+    drag(30, -20);
+    EXPECT_EQ(std::tie(swp.x, swp.y), std::tie(start.x, start.y));
 }
 
 }  // namespace

@@ -95,12 +95,10 @@ void run_command(HWND hwnd, const std::string& line) {
         }
         say("marked");
     } else if (verb == "frame") {
-        // What a frame would tell the driver: a title bar along the top,
-        // short of the corners, and a 4-pel sizing border.
-        RECTL r;
-        WinQueryWindowRect(hwnd, &r);
+        // What a frame would tell the driver: a 4-pel sizing border whose
+        // corners reach 20 pels along the edges.
         platform::core::Window* w = platform::core::find_window(hwnd);
-        platform::driver()->set_hit_areas(w->top->surface_id, {20, r.yTop - 24, r.xRight - 20, r.yTop - 4}, 4);
+        platform::driver()->set_sizing_border(w->top->surface_id, 4, 20);
         say("framed");
     } else if (verb == "icon") {
         // 2 x 2, alpha in the top byte, bottom row first: half-transparent

@@ -42,6 +42,7 @@ Spot spot_in(HWND top, HWND hwnd, RECTL r) {
 // own layout of the same windows headless: the same code, resources and
 // font metrics the demo lays them out with.
 struct Layout {
+    Spot title;                      // the middle of the title bar, in the frame
     Spot dialogs;                    // the action bar's Dialogs, in the frame
     std::map<USHORT, Spot> items;    // the Dialogs pull-down's items, in the frame
     Spot question_no;                // in the Question box
@@ -60,8 +61,11 @@ Layout lay_out_demo() {
                                     nullptr);
     session.run_until_idle();
 
-    HWND bar = WinWindowFromID(frame, FID_MENU);
     RECTL r{};
+    HWND title = WinWindowFromID(frame, FID_TITLEBAR);
+    WinQueryWindowRect(title, &r);
+    l.title = spot_in(frame, title, r);
+    HWND bar = WinWindowFromID(frame, FID_MENU);
     WinSendMsg(bar, MM_QUERYITEMRECT, MPFROM2SHORT(demo::idDialogsMenu, FALSE), &r);
     l.dialogs = spot_in(frame, bar, r);
     // Open, so the pull-down stands where the demo's will.
@@ -96,6 +100,7 @@ Layout lay_out_demo() {
 
 class PlatformDemo : public DemoTest {
 protected:
+    explicit PlatformDemo(bool window_manager = false) : DemoTest(window_manager) {}
     void SetUp() override {
         // Laid out before any program is started: a fork while the
         // session's threads run could copy a lock held.
@@ -165,6 +170,10 @@ protected:
         return w;
     }
     void keys(const std::string& keys) const { xdotool("key --delay 30 " + keys); }
+    void double_click(const std::string& x_window, Spot s) const {
+        xdotool("mousemove --window " + x_window + " " + std::to_string(s.x) + " " + std::to_string(s.y) +
+                " click --repeat 2 --delay 80 1");
+    }
     // Presents are coalesced, so the picture may lag by a frame or two.
     std::string difference_until_equal(const std::string& x_window, const platform::Surface& want) const {
         std::string d;
@@ -292,6 +301,53 @@ TEST_F(PlatformDemo, TheFrameGivesTheDesktopItsIcon) {
     EXPECT_EQ(pel(0, 0) >> 24, 0u) << "the corner is see-through";
     EXPECT_EQ(pel(16, 6), 0xFF000080u) << "the title bar is at the top";
     EXPECT_EQ(pel(16, 20), 0xFFFFFFFFu);
+}
+
+class PlatformDemoUnderOpenbox : public PlatformDemo {
+protected:
+    PlatformDemoUnderOpenbox() : PlatformDemo(true) {}
+};
+
+// The title bar is the program's, not the window manager's: a double-click
+// there reaches the frame, and a drag still moves the window.
+TEST_F(PlatformDemoUnderOpenbox, ADoubleClickOnTheTitleBarMaximisesAndASecondRestores) {
+    XGeometry normal = geometry();
+    double_click(window, layout->title);
+    EXPECT_EQ(geometry_until({0, 0, 1024, 768}), (XGeometry{0, 0, 1024, 768}));
+    // The title bar of the maximised window is where the screen's top is.
+    double_click(window, {layout->title.x, 10});
+    EXPECT_EQ(geometry_until(normal), normal);
+}
+
+TEST_F(PlatformDemoUnderOpenbox, DraggingTheTitleBarMovesTheWindowAndLaterClicksStillCount) {
+    XGeometry start = geometry();
+    xdotool("mousemove --window " + window + " " + std::to_string(layout->title.x) + " " +
+            std::to_string(layout->title.y) +
+            " mousedown 1 sleep 0.2 mousemove_relative --sync 10 10 sleep 0.2 mousemove_relative --sync 40 20"
+            " sleep 0.3 mouseup 1");
+    XGeometry moved{start.x + 50, start.y + 30, start.width, start.height};
+    EXPECT_EQ(geometry_until(moved), moved);
+    // The window manager had the release; the program is not left waiting
+    // for one.
+    click(window, layout->dialogs);
+    EXPECT_TRUE(pull_down_opens());
+}
+
+// Shift+Esc opens the system menu; its Maximize and Restore act, and Move
+// hands the window to the window manager's keyboard move.
+TEST_F(PlatformDemoUnderOpenbox, ShiftEscOpensTheSystemMenu) {
+    ASSERT_TRUE(takes_keyboard(window));
+    XGeometry normal = geometry();
+    keys("shift+Escape");
+    EXPECT_TRUE(pull_down_opens());
+    keys("x");
+    EXPECT_EQ(geometry_until({0, 0, 1024, 768}), (XGeometry{0, 0, 1024, 768}));
+    keys("shift+Escape r");
+    EXPECT_EQ(geometry_until(normal), normal);
+    keys("shift+Escape m");
+    xdotool("sleep 0.3 key --delay 50 Right Right Return");
+    EXPECT_TRUE(eventually([&] { return geometry().x > normal.x; })) << geometry();
+    EXPECT_EQ(geometry().y, normal.y);
 }
 
 }  // namespace

@@ -87,27 +87,23 @@ TEST_F(DemoUnderOpenbox, MinimiseAndRestoreByTheProgramReachTheHost) {
     EXPECT_EQ(pos_until([](const Pos&) { return true; }), (Pos{100, 100, 320, 200, SWP_SHOW}));
 }
 
-// The frame's title bar and border drag and size the window through the
-// window manager; the presses there never reach the program.
-TEST_F(DemoUnderOpenbox, TitleBarAndBorderGoToTheWindowManager) {
+// The frame's sizing border sizes the window through the window manager,
+// grabbed a few pels inside it too; the presses there never reach the
+// program, those beside it do.
+TEST_F(DemoUnderOpenbox, TheSizingBorderGoesToTheWindowManager) {
     ASSERT_NO_FATAL_FAILURE(launch());
     demo->send("frame");
     ASSERT_EQ(demo->next("framed"), "");
-    auto drag = [&](int x, int y, int dx, int dy) {
-        xdotool("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
-                " mousedown 1 sleep 0.3 mousemove_relative --sync " + std::to_string(dx) + " " + std::to_string(dy) +
-                " sleep 0.3 mouseup 1");
-    };
-    drag(160, 10, 50, 30);
-    Pos moved{150, 70, 320, 200, SWP_SHOW};
-    EXPECT_EQ(pos_until([&](const Pos& p) { return p == moved; }), moved);
-
-    drag(318, 198, 40, 20);  // the bottom right corner
-    Pos sized{150, 50, 360, 220, SWP_SHOW};
+    xdotool("mousemove --window " + window +
+            " 314 194 mousedown 1 sleep 0.3 mousemove_relative --sync 40 20 sleep 0.3 mouseup 1");
+    // 5 pels in from the bottom right corner of the 4-pel border.
+    Pos sized{100, 80, 360, 220, SWP_SHOW};
     EXPECT_EQ(pos_until([&](const Pos& p) { return p == sized; }), sized);
 
     xdotool("mousemove --window " + window + " 100 100 click 1");
     EXPECT_EQ(demo->next("button1down"), "100 119");
+    xdotool("mousemove --window " + window + " 7 100 click 1");
+    EXPECT_EQ(demo->next("button1down"), "7 119");
 }
 
 // Openbox closes the active window on Alt+F4: the program hears WM_CLOSE.

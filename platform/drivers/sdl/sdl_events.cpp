@@ -266,6 +266,7 @@ void SdlDriver::mouse_event(const SDL_Event& ev) {
     // While a button is down the window keeps the mouse, outside it too.
     uint32_t bit = 1u << button;
     if (e.down) {
+        if (button == 1) press_at_ = {ev.button.x, ev.button.y};
         if (!buttons_down_) SDL_CaptureMouse(SDL_TRUE);
         buttons_down_ |= bit;
     } else if (buttons_down_ & bit) {

@@ -1,16 +1,20 @@
 // Which part of a frame a point is in, for the host window manager: the
-// title bar drags the window, the sizing border sizes it, the rest is ours.
+// sizing border sizes the window, the rest is ours (the title bar too, so
+// that a double-click on it reaches the frame; the frame starts a move
+// itself when the pointer drags).
 #pragma once
-
-#include "core/geometry.h"
 
 namespace platform::sdl {
 
-enum class HitArea { client, drag, left, right, top, bottom, top_left, top_right, bottom_left, bottom_right };
+enum class HitArea { client, left, right, top, bottom, top_left, top_right, bottom_left, bottom_right };
 
-// Surface pels, origin lower left. The corners of the sizing border reach
-// further along each edge than the border is wide, as a frame's do, so they
-// can be found with the mouse.
-HitArea hit_area(const Rect& title_bar, int border, int width, int height, int x, int y);
+// The pointer takes the border this much further in than it is drawn: a
+// border of a few pels is hard to hit.
+constexpr int border_reach = 3;
+
+// Surface pels, origin lower left. The corners reach `corner` pels along
+// each edge (at least twice the border), as a frame's do, so they can be
+// found with the mouse.
+HitArea hit_area(int border, int corner, int width, int height, int x, int y);
 
 }  // namespace platform::sdl

@@ -49,8 +49,8 @@ struct HostWindow {
     bool known_valid = true;
     bool geometry_dirty = false;
 
-    Rect title_bar;
-    int border = 0;
+    int border = 0;  // the sizing border, and how far its corners reach
+    int corner = 0;
 };
 
 class SdlDriver : public Driver {
@@ -72,7 +72,8 @@ public:
     void set_state(SurfaceId id, SurfaceState s) override;
     void raise(SurfaceId id) override;
     void set_modal(SurfaceId id, SurfaceId owner, bool system_modal) override;
-    void set_hit_areas(SurfaceId id, const Rect& title_bar, int border) override;
+    void set_sizing_border(SurfaceId id, int border, int corner) override;
+    bool host_move(SurfaceId id, HostMove how) override;
 
     void present(SurfaceId id, const Surface& s, std::span<const Rect> changed) override;
 
@@ -137,6 +138,7 @@ private:
     Uint32 focus_arrived_window_ = 0;
     Uint32 focus_arrived_at_ = 0;
     uint32_t buttons_down_ = 0;
+    SDL_Point press_at_{0, 0};  // of the last press of button 1, in its window
     bool text_input_ = false;
     int push_interval_ms_ = 16;
     double scale_ = 1.0;

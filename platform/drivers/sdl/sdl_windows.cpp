@@ -1,6 +1,7 @@
 // The SDL driver's windows: creating them, and applying what the program
-// asks of them (placement, state, title, icon, stacking, modality, and the
-// areas the window manager moves and sizes them by).
+// asks of them (placement, state, title, icon, stacking, modality, the
+// border the window manager sizes them by, and the moves and sizes handed
+// to it).
 #include <algorithm>
 
 #include "drivers/sdl/sdl_hit_test.h"
@@ -16,9 +17,8 @@ SDL_HitTestResult hit_test(SDL_Window* window, const SDL_Point* p, void* data) {
     const HostWindow& w = *static_cast<const HostWindow*>(data);
     int width = 0, height = 0;
     SDL_GetWindowSize(window, &width, &height);
-    switch (hit_area(w.title_bar, w.border, width, height, p->x, height - 1 - p->y)) {
+    switch (hit_area(w.border, w.corner, width, height, p->x, height - 1 - p->y)) {
     case HitArea::client: return SDL_HITTEST_NORMAL;
-    case HitArea::drag: return SDL_HITTEST_DRAGGABLE;
     case HitArea::left: return SDL_HITTEST_RESIZE_LEFT;
     case HitArea::right: return SDL_HITTEST_RESIZE_RIGHT;
     case HitArea::top: return SDL_HITTEST_RESIZE_TOP;
@@ -191,11 +191,11 @@ void SdlDriver::set_modal(SurfaceId id, SurfaceId owner, bool system_modal) {
     SDL_RaiseWindow(w->window);
 }
 
-void SdlDriver::set_hit_areas(SurfaceId id, const Rect& title_bar, int border) {
+void SdlDriver::set_sizing_border(SurfaceId id, int border, int corner) {
     HostWindow* w = find(id);
     if (!w || w->kind == SurfaceKind::popup) return;
-    w->title_bar = title_bar;
     w->border = border;
+    w->corner = corner;
     // A window manager sizes only windows that say they can be sized.
     // Saying so moves the window to where SDL believes it is.
     bool sizeable = border > 0;
@@ -204,6 +204,11 @@ void SdlDriver::set_hit_areas(SurfaceId id, const Rect& title_bar, int border) {
         host_position(*w, x, y);
         SDL_SetWindowResizable(w->window, sizeable ? SDL_TRUE : SDL_FALSE);
     }
+}
+
+bool SdlDriver::host_move(SurfaceId id, HostMove how) {
+    HostWindow* w = find(id);
+    return w && x11_move_resize(w->window, how, press_at_);
 }
 
 }  // namespace platform::sdl

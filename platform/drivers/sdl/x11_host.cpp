@@ -2,9 +2,11 @@
 
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xproto.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +27,14 @@ struct Xlib {
     Window (*default_root)(Display*) = nullptr;
     Bool (*translate)(Display*, Window, Window, int, int, int*, int*, Window*) = nullptr;
     XErrorHandler (*set_error_handler)(XErrorHandler) = nullptr;
+    Atom (*intern_atom)(Display*, const char*, Bool) = nullptr;
+    int (*get_window_property)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*, unsigned long*,
+                               unsigned long*, unsigned char**) = nullptr;
+    int (*free)(void*) = nullptr;
+    Status (*send_event)(Display*, Window, Bool, long, XEvent*) = nullptr;
+    int (*ungrab_pointer)(Display*, Time) = nullptr;
+    Bool (*query_pointer)(Display*, Window, Window*, Window*, int*, int*, int*, int*, unsigned*) = nullptr;
+    int (*flush)(Display*) = nullptr;
     bool loaded = false;
 };
 
@@ -46,7 +56,11 @@ const Xlib* xlib() {
                    bind(lib, "XBell", x.bell) && bind(lib, "XSync", x.sync) &&
                    bind(lib, "XDefaultRootWindow", x.default_root) &&
                    bind(lib, "XTranslateCoordinates", x.translate) &&
-                   bind(lib, "XSetErrorHandler", x.set_error_handler);
+                   bind(lib, "XSetErrorHandler", x.set_error_handler) &&
+                   bind(lib, "XInternAtom", x.intern_atom) &&
+                   bind(lib, "XGetWindowProperty", x.get_window_property) && bind(lib, "XFree", x.free) &&
+                   bind(lib, "XSendEvent", x.send_event) && bind(lib, "XUngrabPointer", x.ungrab_pointer) &&
+                   bind(lib, "XQueryPointer", x.query_pointer) && bind(lib, "XFlush", x.flush);
         return x;
     }();
     return loaded.loaded ? &loaded : nullptr;
@@ -101,16 +115,98 @@ double x11_xft_dpi() {
     return dpi;
 }
 
-// SDL's own connection, on the thread that drives the host, as SDL uses it.
-bool x11_window_origin(SDL_Window* window, int& x, int& y) {
+namespace {
+
+// SDL's own connection and the window's X id, on the thread that drives
+// the host, as SDL uses them.
+bool x11_of(SDL_Window* window, Display*& d, Window& w) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    d = info.info.x11.display;
+    w = info.info.x11.window;
+    return true;
+}
+
+// Whether the running window manager lists the atom in _NET_SUPPORTED.
+bool wm_supports(const Xlib& x, Display* d, Atom wanted) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    Atom supported = x.intern_atom(d, "_NET_SUPPORTED", False);
+    if (x.get_window_property(d, x.default_root(d), supported, 0, 4096, False, XA_ATOM, &type, &format, &count,
+                              &after, &data) != Success ||
+        !data)
+        return false;
+    bool found = false;
+    if (type == XA_ATOM && format == 32) {
+        const auto* atoms = reinterpret_cast<const Atom*>(data);
+        found = std::find(atoms, atoms + count, wanted) != atoms + count;
+    }
+    x.free(data);
+    return found;
+}
+
+}  // namespace
+
+bool x11_window_origin(SDL_Window* window, int& x, int& y) {
     const Xlib* xl = xlib();
-    if (!xl) return false;
-    Display* d = info.info.x11.display;
-    Window child;
-    return xl->translate(d, info.info.x11.window, xl->default_root(d), 0, 0, &x, &y, &child);
+    Display* d = nullptr;
+    Window w = 0, child;
+    if (!xl || !x11_of(window, d, w)) return false;
+    return xl->translate(d, w, xl->default_root(d), 0, 0, &x, &y, &child);
+}
+
+bool x11_move_resize(SDL_Window* window, HostMove how, SDL_Point press) {
+    // The directions of _NET_WM_MOVERESIZE, and "a normal application".
+    constexpr long move = 8, size_keyboard = 9, move_keyboard = 10, from_application = 1;
+    const Xlib* xl = xlib();
+    Display* d = nullptr;
+    Window w = 0;
+    if (!xl || !x11_of(window, d, w)) return false;
+    Atom moveresize = xl->intern_atom(d, "_NET_WM_MOVERESIZE", False);
+    if (!wm_supports(*xl, d, moveresize)) return false;
+    Window root = xl->default_root(d), under = 0;
+    int root_x = 0, root_y = 0, x = 0, y = 0;
+    unsigned buttons = 0;
+    xl->query_pointer(d, w, &root, &under, &root_x, &root_y, &x, &y, &buttons);
+    bool drag = how == HostMove::drag;
+    // The window manager cannot take the pointer while we hold it.
+    if (drag) xl->ungrab_pointer(d, CurrentTime);
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = moveresize;
+    e.xclient.format = 32;
+    // A drag starts where the press was, so the pels pressed on stay under
+    // the pointer, which has moved on a little since.
+    e.xclient.data.l[0] = drag ? root_x - x + press.x : root_x;
+    e.xclient.data.l[1] = drag ? root_y - y + press.y : root_y;
+    e.xclient.data.l[2] = drag ? move : how == HostMove::keyboard_move ? move_keyboard : size_keyboard;
+    e.xclient.data.l[3] = drag ? Button1 : 0;
+    e.xclient.data.l[4] = from_application;
+    xl->send_event(d, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    if (drag) {
+        // The real release goes to the window manager; SDL, which saw the
+        // press, would take the next press for nothing new without one.
+        XEvent up{};
+        up.xbutton.type = ButtonRelease;
+        up.xbutton.display = d;
+        up.xbutton.window = w;
+        up.xbutton.root = root;
+        up.xbutton.time = CurrentTime;
+        up.xbutton.x = x;
+        up.xbutton.y = y;
+        up.xbutton.x_root = root_x;
+        up.xbutton.y_root = root_y;
+        up.xbutton.state = Button1Mask;
+        up.xbutton.button = Button1;
+        up.xbutton.same_screen = True;
+        xl->send_event(d, w, False, ButtonReleaseMask, &up);
+    }
+    xl->flush(d);
+    return true;
 }
 
 namespace {

@@ -1,10 +1,13 @@
 // The little the driver needs from X directly: the bell, with its pitch and
-// duration, the desktop's Xft.dpi, and where a window really is. libX11 is
+// duration, the desktop's Xft.dpi, where a window really is, and the window
+// manager's move and size. libX11 is
 // loaded when first needed, so the platform links no X library and runs
 // where there is none.
 #pragma once
 
 #include <SDL2/SDL.h>
+
+#include "core/driver.h"
 
 namespace platform::sdl {
 
@@ -20,6 +23,14 @@ double x11_xft_dpi();
 // when a window manager has just reparented the window (openbox does); the
 // server knows. False when the window is not an X window.
 bool x11_window_origin(SDL_Window* window, int& x, int& y);
+
+// Asks the window manager to move the window with the pointer while
+// button 1 stays down, from where it was pressed (window pels from the top
+// left), or to move or size it by keyboard (_NET_WM_MOVERESIZE). For a drag
+// our hold on the pointer is let go and the press ended by a release of our
+// own, since the window manager gets the real one. False when there is no
+// window manager that offers it.
+bool x11_move_resize(SDL_Window* window, HostMove how, SDL_Point press);
 
 // SDL wakes a waiting thread by sending an event to its newest window over
 // a connection of its own, for every event that arrives while it waits.
