@@ -39,7 +39,7 @@ inline const MENUTEMPLATE mainMenu = {{
          {cmdBoxOk, MIS_TEXT, 0, "~Information box", {}},
          {cmdBoxQuestion, MIS_TEXT, 0, "~Question box", {}},
          {cmdBoxWarning, MIS_TEXT, 0, "~Warning box (system modal)", {}},
-         {cmdBoxError, MIS_TEXT, 0, "~Error box", {}},
+         {cmdBoxError, MIS_TEXT, 0, "E~rror box", {}},
          {cmdBoxLong, MIS_TEXT, 0, "~Long message", {}},
      }},
     {idHelpMenu, MIS_TEXT | MIS_SUBMENU | MIS_HELP, 0, "~Help",
