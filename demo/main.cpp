@@ -16,9 +16,12 @@ namespace {
 using namespace demo;
 
 HWND hwndFrame, hwndClient;
-CHAR demoName[260] = "C:\\ORVMON";
-LONG demoInterval = 10, demoMinimum = 5000;
-BOOL demoRepeat = TRUE;
+struct DemoSettings {
+    CHAR name[260];
+    LONG interval, minimum;
+    BOOL repeat;
+};
+DemoSettings demo = {"C:\\ORVMON", 10, 5000, TRUE};
 
 // ORVANE_DEMO_LOG=1: a line on stdout for each answer the user gives, so
 // that a test driving the demo from outside can tell what it got.
@@ -46,22 +49,25 @@ MRESULT ControlsDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
     case WM_INITDLG:
         WinSendDlgItemMsg(hwnd, idName, EM_SETTEXTLIMIT, MPFROMSHORT(259), 0);
-        WinSetDlgItemText(hwnd, idName, demoName);
+        WinSetDlgItemText(hwnd, idName, demo.name);
         WinSendDlgItemMsg(hwnd, idInterval, SPBM_SETLIMITS, MPFROMLONG(60), MPFROMLONG(1));
-        WinSendDlgItemMsg(hwnd, idInterval, SPBM_SETCURRENTVALUE, MPFROMLONG(demoInterval), 0);
+        WinSendDlgItemMsg(hwnd, idInterval, SPBM_SETCURRENTVALUE, MPFROMLONG(demo.interval), 0);
         WinSendDlgItemMsg(hwnd, idMinimum, SPBM_SETLIMITS, MPFROMLONG(9999999), MPFROMLONG(1));
-        WinSendDlgItemMsg(hwnd, idMinimum, SPBM_SETCURRENTVALUE, MPFROMLONG(demoMinimum), 0);
-        WinSendDlgItemMsg(hwnd, idRepeat, BM_SETCHECK, MPFROMSHORT(demoRepeat), 0);
+        WinSendDlgItemMsg(hwnd, idMinimum, SPBM_SETCURRENTVALUE, MPFROMLONG(demo.minimum), 0);
+        WinSendDlgItemMsg(hwnd, idRepeat, BM_SETCHECK, MPFROMSHORT(demo.repeat), 0);
         return MRFROMLONG(FALSE);
     case WM_COMMAND:
         if (SHORT1FROMMP(mp1) == DID_OK) {
-            WinQueryDlgItemText(hwnd, idName, sizeof demoName, demoName);
-            WinSendDlgItemMsg(hwnd, idInterval, SPBM_QUERYVALUE, &demoInterval, MPFROM2SHORT(SPBQ_UPDATEIFVALID, 0));
-            WinSendDlgItemMsg(hwnd, idMinimum, SPBM_QUERYVALUE, &demoMinimum, MPFROM2SHORT(SPBQ_UPDATEIFVALID, 0));
-            demoRepeat = LONGFROMMR(WinSendDlgItemMsg(hwnd, idRepeat, BM_QUERYCHECK, 0, 0));
+            // Kept only on Yes; No leaves the dialog open with nothing taken.
+            DemoSettings typed = demo;
+            WinQueryDlgItemText(hwnd, idName, sizeof typed.name, typed.name);
+            WinSendDlgItemMsg(hwnd, idInterval, SPBM_QUERYVALUE, &typed.interval, MPFROM2SHORT(SPBQ_UPDATEIFVALID, 0));
+            WinSendDlgItemMsg(hwnd, idMinimum, SPBM_QUERYVALUE, &typed.minimum, MPFROM2SHORT(SPBQ_UPDATEIFVALID, 0));
+            typed.repeat = LONGFROMMR(WinSendDlgItemMsg(hwnd, idRepeat, BM_QUERYCHECK, 0, 0));
             if (DemoMessageBox(hwnd, "Keep these settings?", "Demo", 105, MB_YESNO | MB_ICONQUESTION | MB_MOVEABLE) !=
                 MBID_YES)
                 return 0;
+            demo = typed;
         }
         WinDismissDlg(hwnd, SHORT1FROMMP(mp1));
         return 0;
@@ -100,7 +106,7 @@ MRESULT DemoWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         switch (SHORT1FROMMP(mp1)) {
         case cmdControls: {
             ULONG result = WinDlgBox(HWND_DESKTOP, hwnd, ControlsDlgProc, 0, idControls, nullptr);
-            Log("dialog %u %lu %s", (unsigned)idControls, (unsigned long)result, demoName);
+            Log("dialog %u %lu %s", (unsigned)idControls, (unsigned long)result, demo.name);
             break;
         }
         case cmdAbout:

@@ -208,6 +208,24 @@ TEST_F(PlatformDemo, TheDialogKeepsWhatWasTypedOnEnterAndDropsItOnEsc) {
     EXPECT_TRUE(disappears("Every control"));
 }
 
+// No to "Keep these settings?" keeps nothing: the dialog stays open, and
+// cancelled (by mouse: where the keyboard goes once the box is gone is not
+// this test's business), it leaves the name as it was.
+TEST_F(PlatformDemo, NoToKeepTheseSettingsKeepsNothing) {
+    ASSERT_NO_FATAL_FAILURE(choose(demo::cmdControls));
+    ASSERT_FALSE(opened("Every control").empty());
+    keys("Home shift+End");
+    xdotool("type --delay 30 'D:\\Other'");
+    keys("Return");
+    ASSERT_FALSE(opened("Demo").empty());
+    keys("n");
+    EXPECT_EQ(demo->next("box"), "105 7");
+    std::string dialog = appears("Every control");
+    ASSERT_FALSE(dialog.empty());
+    click(dialog, layout->dialog_cancel);
+    EXPECT_EQ(demo->next("dialog"), "100 2 C:\\ORVMON");
+}
+
 TEST_F(PlatformDemo, MessageBoxesAnswerTheKeyboard) {
     struct Case {
         USHORT item;
