@@ -120,7 +120,8 @@ bool dialog_key(HWND dlg, MPARAM mp1, MPARAM mp2) {
             enter(dlg);
             return true;
         case VK_ESC:
-            if (k.shift()) return false;  // the frame's: it opens the system menu
+            // Shift+Esc opens the system menu, where there is one.
+            if (k.shift() && WinWindowFromID(dlg, FID_SYSMENU)) return false;
             WinPostMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
             return true;
         case VK_F1:

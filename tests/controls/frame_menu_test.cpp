@@ -370,7 +370,7 @@ TEST_F(FrameTest, MoveAndSizeAreHandedToTheWindowManager) {
 }
 
 // In a dialog Esc cancels, but Shift+Esc opens the system menu, whose
-// Close cancels too.
+// Close cancels too; a box without a system menu takes it for Esc.
 TEST_F(FrameTest, ShiftEscOpensADialogsSystemMenu) {
     monitor_frame();
     std::string enabled;
@@ -383,6 +383,8 @@ TEST_F(FrameTest, ShiftEscOpensADialogsSystemMenu) {
         .type("c");
     EXPECT_EQ(run_dialog(fixtures::gallery_id, client), static_cast<ULONG>(DID_CANCEL));
     EXPECT_EQ(enabled, "MC");
+    user.on_box("Sure?").key(VK_ESC, mod_shift);
+    EXPECT_EQ(WinMessageBox(HWND_DESKTOP, client, "Sure?", "Orvane", 1, MB_OKCANCEL), static_cast<ULONG>(MBID_CANCEL));
 }
 
 TEST_F(FrameTest, ADoubleClickOnTheTitleBarMaximisesAndASecondRestores) {
