@@ -65,20 +65,6 @@ void paint(HWND frame) {
     WinEndPaint(hps);
 }
 
-Driver* host_of(HWND frame, SurfaceId& id) {
-    core::Window* w = core::find_window(frame);
-    if (!w || !w->top) return nullptr;
-    id = w->top->surface_id;
-    return driver();
-}
-
-// Move and Size by keyboard belong to the window manager, which has the
-// pointer and the screen's edges to hand.
-void move_by_keyboard(HWND frame, HostMove how) {
-    SurfaceId id = 0;
-    if (Driver* d = host_of(frame, id)) d->host_move(id, how);
-}
-
 void set_state(HWND frame, ULONG swp) {
     WinSetWindowPos(frame, 0, 0, 0, 0, 0, swp);
     update_minmax(frame);
@@ -108,8 +94,10 @@ void on_syscommand(HWND frame, MPARAM mp1, MPARAM mp2) {
         break;
     case SC_MOVE:
     case SC_SIZE:
+        // By keyboard, as the window manager does it: it knows the screen's
+        // edges and the other windows.
         if (system_command_allowed(frame, SHORT1FROMMP(mp1)))
-            move_by_keyboard(frame, SHORT1FROMMP(mp1) == SC_MOVE ? HostMove::keyboard_move : HostMove::keyboard_size);
+            move_by_host(frame, SHORT1FROMMP(mp1) == SC_MOVE ? HostMove::keyboard_move : HostMove::keyboard_size);
         break;
     case SC_SYSMENU:
         open_system_menu(frame);
@@ -194,6 +182,12 @@ bool system_command_allowed(HWND frame, USHORT command) {
     case SC_MAXIMIZE: return !max && (s->create_flags & FCF_MAXBUTTON);
     default: return true;
     }
+}
+
+bool move_by_host(HWND frame, HostMove how) {
+    core::Window* w = core::find_window(frame);
+    Driver* d = driver();
+    return w && w->top && d && d->host_move(w->top->surface_id, how);
 }
 
 int frame_border(ULONG style) {

@@ -5,6 +5,7 @@
 
 #include "controls/control.h"
 #include "controls/help_hook.h"
+#include "core/driver.h"
 
 namespace platform::controls {
 
@@ -35,6 +36,10 @@ FrameState* frame_state(HWND hwnd);
 // Whether the frame's state allows the system command now (SC_RESTORE,
 // SC_MOVE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE): what its system menu enables.
 bool system_command_allowed(HWND frame, USHORT command);
+
+// Asks the host's window manager to move or size a desktop-level frame;
+// false when there is none to do it.
+bool move_by_host(HWND frame, HostMove how);
 
 int frame_border(ULONG frame_style);
 // The title bar, system menu and min/max buttons are as tall as the frame's

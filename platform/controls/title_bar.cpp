@@ -8,7 +8,6 @@
 #include "controls/controls.h"
 #include "controls/frame.h"
 #include "controls/look.h"
-#include "core/driver.h"
 #include "core/window.h"
 
 namespace platform::controls {
@@ -58,13 +57,6 @@ void release(HWND hwnd) {
     if (WinQueryCapture(HWND_DESKTOP) == hwnd) WinSetCapture(HWND_DESKTOP, 0);
 }
 
-// True when the host took the move over.
-bool hand_to_host(HWND frame) {
-    core::Window* w = core::find_window(frame);
-    Driver* d = driver();
-    return w && w->top && d && d->host_move(w->top->surface_id, HostMove::drag);
-}
-
 void drag(HWND hwnd, MPARAM mp1) {
     Drag& d = state_of<Drag>(hwnd);
     if (!d.pressed) return;
@@ -72,7 +64,7 @@ void drag(HWND hwnd, MPARAM mp1) {
     HWND frame = frame_of_bar(hwnd);
     if (!d.moving) {
         if (std::abs(p.x - d.start.x) < drag_start && std::abs(p.y - d.start.y) < drag_start) return;
-        if (hand_to_host(frame)) {
+        if (move_by_host(frame, HostMove::drag)) {
             release(hwnd);
             return;
         }
