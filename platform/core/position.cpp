@@ -202,10 +202,10 @@ BOOL WinEnableWindow(HWND hwnd, BOOL fEnable) {
         w->style &= ~WS_DISABLED;
     else
         w->style |= WS_DISABLED;
-    if (was != w->enabled()) {
-        WinSendMsg(hwnd, WM_ENABLE, MPFROMLONG(fEnable ? 1 : 0), nullptr);
-        WinInvalidateRect(hwnd, nullptr, TRUE);
-    }
+    // A window that looks different while disabled redraws itself on
+    // WM_ENABLE; the rest are not repainted, so a dialog opening over a
+    // window that draws on a timer does not make it draw again.
+    if (was != w->enabled()) WinSendMsg(hwnd, WM_ENABLE, MPFROMLONG(fEnable ? 1 : 0), nullptr);
     return TRUE;
 }
 

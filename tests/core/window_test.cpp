@@ -196,6 +196,25 @@ TEST_F(CoreTest, UpdateWindowPaintsAtOnceAndHiddenWindowsWait) {
     EXPECT_EQ(paints, 1);
 }
 
+// As a modal dialog disables and enables its owner: the owner and its
+// children hear WM_ENABLE and are not made to paint.
+TEST_F(CoreTest, EnablingAndDisablingSendWmEnableAndPaintNothing) {
+    HWND w = top();
+    child(w, 5);
+    session.run_until_idle();
+    int paints = 0, enables = 0;
+    hook = [&](HWND, ULONG msg, MPARAM, MPARAM, bool&) -> MRESULT {
+        paints += msg == WM_PAINT;
+        enables += msg == WM_ENABLE;
+        return nullptr;
+    };
+    WinEnableWindow(w, FALSE);
+    WinEnableWindow(w, TRUE);
+    session.run_until_idle();
+    EXPECT_EQ(enables, 2);
+    EXPECT_EQ(paints, 0);
+}
+
 TEST_F(CoreTest, PresentationSpacesAreHandles) {
     HWND w = top();
     HPS ps = WinGetPS(w);
