@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "demo_resources.h"
+#include "gpi/colors.h"
 #include "sdl_fixture.h"
 #include "testing/scripted_user.h"
 #include "testing/session.h"
@@ -48,6 +49,9 @@ struct Layout {
     Spot question_no;                // in the Question box
     platform::Surface question_box;  // its pels
     Spot dialog_cancel;              // in the dialog
+    // Where a title bar shows only its colour: near its left end.
+    Spot main_title, dialog_title, warning_title;
+    Spot main_free;  // in the frame, a part of the client no dialog or box covers
 };
 
 Layout lay_out_demo() {
@@ -89,10 +93,27 @@ Layout lay_out_demo() {
         .press("No");
     WinMessageBox(HWND_DESKTOP, frame, question.text, demo::boxTitle, demo::idBoxes, question.style);
 
+    auto title_spot = [](HWND top) {
+        HWND bar_of_top = WinWindowFromID(top, FID_TITLEBAR);
+        RECTL t{};
+        WinQueryWindowRect(bar_of_top, &t);
+        return spot_in(top, bar_of_top, {4, t.yBottom, 8, t.yTop});
+    };
+    l.main_title = title_spot(frame);
+    RECTL f{};
+    WinQueryWindowRect(frame, &f);
+    SWP bar_at{};
+    WinQueryWindowPos(bar, &bar_at);
+    l.main_free = spot_in(frame, frame, {f.xRight - 40, bar_at.y - 40, f.xRight - 20, bar_at.y - 20});
+    const demo::DemoBox& warning = demo::boxes[2];
+    user.on_box(warning.text).then([&](auto&, HWND box) { l.warning_title = title_spot(box); }).key(VK_NEWLINE);
+    WinMessageBox(HWND_DESKTOP, frame, warning.text, demo::boxTitle, demo::idBoxes, warning.style);
+
     HWND dialog = WinLoadDlg(HWND_DESKTOP, frame, WinDefDlgProc, 0, demo::idControls, nullptr);
     HWND cancel = WinWindowFromID(dialog, DID_CANCEL);
     WinQueryWindowRect(cancel, &r);
     l.dialog_cancel = spot_in(dialog, cancel, r);
+    l.dialog_title = title_spot(dialog);
     WinDestroyWindow(dialog);
     WinDestroyWindow(frame);
     return l;
@@ -181,7 +202,48 @@ protected:
         return d;
     }
 
+    // Whether `holds` comes to hold within ten seconds and then keeps
+    // holding for half a second: what a window manager does of its own
+    // comes a little later than what the test did.
+    static bool settles(const std::function<bool()>& holds) {
+        if (!eventually(holds)) return false;
+        for (int i = 0; i < 25; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (!holds()) return false;
+        }
+        return true;
+    }
+    // Whether the title bar at `s` in the X window is drawn active.
+    bool title_active(const std::string& x_window, Spot s) const {
+        platform::Surface pels = screenshot(x_window);
+        if (s.x >= pels.width || s.y >= pels.height) return false;
+        return pels.at(s.x, pels.height - 1 - s.y) == platform::gpi::sys_color(SYSCLR_ACTIVETITLE);
+    }
+
+    // The help box over the dialog closes, and the first keys typed go on into
+    // the name field, caret and text as they were; with a window manager
+    // (which may give the keyboard to the main window then) and without one
+    // (where nobody gives it on unless the program does).
+    void types_on_after_the_help_box() {
+        ASSERT_NO_FATAL_FAILURE(choose(demo::cmdControls));
+        ASSERT_FALSE(opened("Every control").empty());
+        keys("End F1");
+        ASSERT_FALSE(opened("Demo help").empty());
+        keys("Return");
+        EXPECT_EQ(demo->next("box"), "1 1");
+        keys("x y Return");
+        ASSERT_FALSE(opened("Demo").empty());
+        keys("Return");
+        EXPECT_EQ(demo->next("box"), "105 6");
+        EXPECT_EQ(demo->next("dialog"), "100 1 C:\\ORVMONxy");
+    }
+
     const Layout* layout = nullptr;
+};
+
+class PlatformDemoUnderOpenbox : public PlatformDemo {
+protected:
+    PlatformDemoUnderOpenbox() : PlatformDemo(true) {}
 };
 
 TEST_F(PlatformDemo, TheDialogKeepsWhatWasTypedOnEnterAndDropsItOnEsc) {
@@ -302,6 +364,70 @@ TEST_F(PlatformDemo, TextCrossesTheClipboardToAndFromAnotherProgram) {
     EXPECT_EQ(demo->next("dialog"), "100 1 Z\x81rich ? 5");
 }
 
+TEST_F(PlatformDemo, KeysTypedAfterABoxReachTheFieldThatHadTheFocus) { types_on_after_the_help_box(); }
+TEST_F(PlatformDemoUnderOpenbox, KeysTypedAfterABoxReachTheFieldThatHadTheFocus) { types_on_after_the_help_box(); }
+
+// A click on the main window while the dialog is open leaves the dialog
+// in front, active, with the keyboard and its focus.
+TEST_F(PlatformDemoUnderOpenbox, AClickOnTheBlockedMainWindowKeepsTheDialogActive) {
+    ASSERT_NO_FATAL_FAILURE(choose(demo::cmdControls));
+    std::string dialog = opened("Every control");
+    ASSERT_FALSE(dialog.empty());
+    keys("End");
+    click(window, layout->main_free);
+    keys("z");
+    EXPECT_TRUE(settles([&] {
+        return xdotool("getwindowfocus") == dialog + "\n" && title_active(dialog, layout->dialog_title) &&
+               !title_active(window, layout->main_title);
+    })) << "the dialog is not the active window";
+    keys("Return");
+    ASSERT_FALSE(opened("Demo").empty());
+    keys("Return");
+    EXPECT_EQ(demo->next("box"), "105 6");
+    EXPECT_EQ(demo->next("dialog"), "100 1 C:\\ORVMONz");
+}
+
+// Dragging the main window by its title bar while the system-modal box is
+// up does not make it the active window: the window manager gives it the
+// keyboard at the press, and the box takes it back.
+TEST_F(PlatformDemoUnderOpenbox, DraggingAWindowASystemModalBoxBlocksLeavesItInactive) {
+    ASSERT_NO_FATAL_FAILURE(choose(demo::cmdBoxWarning));
+    std::string box = opened("Demo");
+    ASSERT_FALSE(box.empty());
+    Spot s = layout->main_title;
+    xdotool("mousemove --window " + window + " " + std::to_string(s.x + 100) + " " + std::to_string(s.y) +
+            " mousedown 1 sleep 0.1 mousemove_relative 20 20 sleep 0.1 mousemove_relative 20 20 sleep 0.1 mouseup 1");
+    EXPECT_TRUE(settles([&] {
+        return xdotool("getwindowfocus") == box + "\n" && title_active(box, layout->warning_title) &&
+               !title_active(window, layout->main_title);
+    })) << "the dragged window looks active, or the box lost the keyboard";
+    keys("Return");
+    EXPECT_EQ(demo->next("box"), "106 1");
+}
+
+// Alt+letter in the dialog acts on its control only, and Alt+F4 (the
+// window manager's) closes it leaving no menu armed in the main window:
+// F10 then enters the action bar as it should.
+TEST_F(PlatformDemoUnderOpenbox, AltChordsLeaveNoMenuArmed) {
+    ASSERT_NO_FATAL_FAILURE(choose(demo::cmdControls));
+    ASSERT_FALSE(opened("Every control").empty());
+    keys("alt+r space alt+n End q Return");
+    ASSERT_FALSE(opened("Demo").empty());
+    keys("Return");
+    EXPECT_EQ(demo->next("box"), "105 6");
+    EXPECT_EQ(demo->next("dialog"), "100 1 C:\\ORVMONq");
+
+    ASSERT_NO_FATAL_FAILURE(choose(demo::cmdControls));
+    ASSERT_FALSE(opened("Every control").empty());
+    keys("alt+F4");
+    EXPECT_EQ(demo->next("dialog"), "100 2 C:\\ORVMONq");
+    EXPECT_TRUE(takes_keyboard(window));
+    keys("F10 Return Return");
+    EXPECT_FALSE(opened("Every control").empty()) << "F10 found the action bar armed already";
+    keys("Escape");
+    EXPECT_EQ(demo->next("dialog"), "100 2 C:\\ORVMONq");
+}
+
 // _NET_WM_ICON: width, height, then ARGB pels from the top row down. The
 // demo's icon is a window: a navy title bar along the top, white below it,
 // magenta (transparent) around it.
@@ -320,11 +446,6 @@ TEST_F(PlatformDemo, TheFrameGivesTheDesktopItsIcon) {
     EXPECT_EQ(pel(16, 6), 0xFF000080u) << "the title bar is at the top";
     EXPECT_EQ(pel(16, 20), 0xFFFFFFFFu);
 }
-
-class PlatformDemoUnderOpenbox : public PlatformDemo {
-protected:
-    PlatformDemoUnderOpenbox() : PlatformDemo(true) {}
-};
 
 // The title bar is the program's, not the window manager's: a double-click
 // there reaches the frame, and a drag still moves the window.
