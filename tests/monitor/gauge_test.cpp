@@ -167,7 +167,12 @@ TEST_F(MonitorTest, TheNumberShowsWholeAndTheBarsEndTogether) {
     };
     for (Case c : {Case{2 * TiB, 2 * TiB - 1 * GiB, 10}, Case{16 * TiB, 12 * TiB, 11}}) {
         SCOPED_TRACE(c.digits);
-        monitor = MonitorState{};
+        // Each case starts afresh, but on the fixture's session and profile,
+        // which the fixture closes.
+        MonitorState fresh;
+        fresh.hab = monitor.hab;
+        fresh.profile = monitor.profile;
+        monitor = fresh;
         open_window(400, 100);
         watch('C', 100 * MiB, 50 * MiB, 1);
         watch('D', c.total, c.free, 1);
