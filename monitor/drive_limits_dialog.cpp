@@ -9,6 +9,7 @@
 #include "monitor_state.h"
 #include "pmctl.h"
 #include "resources/dialogs.h"
+#include "resources/monitor_resources.h"
 #include "settings_dialogs.h"
 
 namespace {
@@ -69,7 +70,7 @@ bool TakeDriveLimits(HWND dlg) {
         if (!WinSendDlgItemMsg(dlg, DID_DRIVECHECK + n, BM_QUERYCHECK, nullptr, nullptr)) continue;
         mask |= 1u << n;
         if (!ReadMinimum(dlg, n, settings.minimumFreeK[n], minimumK[n])) {
-            ShowMessageBox(dlg, MSG_MINIMUMOUTOFRANGE, MB_OK | MB_ICONEXCLAMATION | MB_MOVEABLE, FALSE);
+            ShowMessageBox(dlg, MSG_MINIMUMRANGE, MB_OK | MB_ICONEXCLAMATION | MB_MOVEABLE, FALSE);
             WinSetFocus(HWND_DESKTOP, MinimumField(dlg, n));
             return false;
         }

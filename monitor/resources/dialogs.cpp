@@ -98,7 +98,6 @@ struct Message {
 // At most 79 characters each. 352 gets the profile's path and the system's
 // reason where its %s stand.
 constexpr Message messages[] = {
-    {MSG_MINIMUMOUTOFRANGE, "Minimum size outside valid range"},
     {MSG_SETTINGSNOTSAVED, "The settings could not be saved in %s: %s. They apply until you close Orvane."},
 };
 

@@ -22,11 +22,12 @@ enum : ULONG {
     DID_DIALOGHELP = 998,
 };
 
+// The dialogs' own messages, beside the table's 350 and 351 (which
+// RegisterMonitorResources brings).
 enum : ULONG {
-    MSG_MINIMUMOUTOFRANGE = 351,
     MSG_SETTINGSNOTSAVED = 352,
 };
 
-// Registers the three templates and the dialogs' messages as the program's
-// own resources; start-up calls it before the first dialog can open.
+// Registers the three templates and the dialogs' own messages as the
+// program's resources; start-up calls it before the first dialog can open.
 void RegisterMonitorDialogs();
