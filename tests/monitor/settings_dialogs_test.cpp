@@ -13,6 +13,7 @@
 #include "monitor_fixture.h"
 #include "pmctl.h"
 #include "resources/dialogs.h"
+#include "resources/monitor_resources.h"
 #include "settings_dialogs.h"
 #include "testing/golden.h"
 #include "testing/scripted_user.h"
@@ -51,6 +52,7 @@ using Act = std::function<void(ScriptedUser&, HWND)>;
 class DialogTest : public MonitorTest {
 protected:
     DialogTest() {
+        RegisterMonitorResources();
         RegisterMonitorDialogs();
         SetMessageBoxContext({"Orvane", 107});
         monitor.profilePath = (dir / "ORVMON.INI").string();
@@ -553,7 +555,8 @@ TEST_F(DialogTest, AboutBoxHasNoTitleBarAndClosesByOkOrEsc) {
 // rewrites them (see the README).
 TEST_F(DialogTest, DialogsLookAsTheirGoldenPictures) {
     drives->set('C', {100 * MiB, 50 * MiB, "HOME"});
-    for (auto [id, name] : {std::pair{DLG_DRIVELIMITS, "drive_limits"}, {DLG_PREFERENCES, "preferences"}}) {
+    for (auto [id, name] : {std::pair{DLG_DRIVELIMITS, "drive_limits"}, {DLG_PREFERENCES, "preferences"},
+                            {DLG_ABOUT, "about"}}) {
         SCOPED_TRACE(name);
         user.on_window(id).then([&, name = std::string(name)](ScriptedUser&, HWND dlg) {
             session.run_until_idle();
