@@ -31,6 +31,9 @@ struct MonitorState {
     SHORT clientHeight = 0;
     RECTL clientRect{};
     ULONG timerBusy = 0;
+
+    // What stopped the window from being made, for the start-up to report.
+    const char* startFailure = nullptr;
 };
 
 extern MonitorState monitor;

@@ -1,0 +1,386 @@
+// The monitor as it runs: started as main() starts it, its real window
+// procedure, menu and dialogs, driven by the scripted user over fake drives
+// and a profile of the test's own, on the virtual clock.
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "core/window.h"
+#include "dos/hard_errors.h"
+#include "monitor_fixture.h"
+#include "monitor_window.h"
+#include "pmctl.h"
+#include "shell.h"
+#include "testing/golden.h"
+#include "testing/message_log.h"
+#include "testing/scripted_user.h"
+
+using namespace monitor_test;
+using platform::core::Via;
+using platform::testing::MessageLog;
+using platform::testing::ScriptedUser;
+
+namespace {
+
+// Q: is never watched: its countdown shows the ticks alone.
+constexpr int C = 2, D = 3, E = 4, Q = 16;
+
+class ShellTest : public MonitorTest {
+protected:
+    ~ShellTest() override {
+        if (WinIsWindow(0, monitor.frame)) WinDestroyWindow(monitor.frame);
+    }
+
+    // As main() starts it, with its program file in the test's directory,
+    // so its profile is the test's.
+    void start() {
+        PrfCloseProfile(monitor.profile);
+        ASSERT_EQ(StartMonitor((dir / "orvmon").c_str()), 0);
+        session.run_until_idle();
+    }
+    // What an earlier run stored.
+    void store(const MonitorSettings& s) { Profile([&](HINI ini) { WriteSettings(ini, s); }); }
+    void store_placement(LONG x, LONG y, LONG cx, LONG cy, bool minimized = false) {
+        Profile([&](HINI ini) {
+            SWP swp{0, cy, cx, y, x, 0, 0, 0, 0};
+            PrfWriteProfileData(ini, PROFILE_APP, "WINDOWSIZE", &swp, sizeof swp);
+            PrfWriteProfileString(ini, PROFILE_APP, "MINIMIZED", minimized ? "1" : "0");
+        });
+    }
+    void Profile(const std::function<void(HINI)>& use) {
+        HINI ini = PrfOpenProfile(session.hab(), (dir / "ORVMON.INI").c_str());
+        use(ini);
+        PrfCloseProfile(ini);
+    }
+    SWP stored_placement() {
+        SWP swp{};
+        ULONG length = sizeof swp;
+        Profile([&](HINI ini) { PrfQueryProfileData(ini, PROFILE_APP, "WINDOWSIZE", &swp, &length); });
+        return swp;
+    }
+    std::string stored_minimized() {
+        char text[8] = "";
+        Profile([&](HINI ini) { PrfQueryProfileString(ini, PROFILE_APP, "MINIMIZED", "", text, sizeof text); });
+        return text;
+    }
+    // Runs the loop until the program would end.
+    bool runs_to_its_end() { return !session.run_until([] { return false; }); }
+
+    // C:, D: and E: watched with a minimum of 0, drawn with their letters.
+    static MonitorSettings ThreeDrives() {
+        MonitorSettings s{};
+        s.driveMask = (1u << C) | (1u << D) | (1u << E);
+        s.checkInterval = 1;
+        s.repeatAlarms = 1;
+        s.showDriveLetter = 1;
+        return s;
+    }
+    // The baseline of row `row` (0 at the top) and the middle of the bar.
+    LONG baseline(int row) {
+        HPS hps = WinGetPS(monitor.client);
+        FONTMETRICS fm;
+        GpiQueryFontMetrics(hps, sizeof fm, &fm);
+        WinReleasePS(hps);
+        return monitor.clientHeight - fm.lMaxBaselineExt * (row + 1);
+    }
+    Pixel bar(int row) { return pel(monitor.clientWidth / 2, baseline(row) + 1); }
+    int ticks(const MessageLog& log) {
+        int n = 0;
+        for (const auto& r : log.via(Via::dispatched)) n += r.msg == WM_TIMER;
+        return n;
+    }
+};
+
+TEST_F(ShellTest, StartUpAppliesTheDefaultsOnlyWhenNoRecordIsStored) {
+    struct Case {
+        const char* what;
+        bool stored;
+        ULONG mask;
+    };
+    const Case cases[] = {
+        {"first run: every drive but A: and B:", false, (1u << C) | (1u << D) | (1u << E)},
+        {"a stored record", true, 1u << D},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(dir / "ORVMON.INI");
+        monitor.settings = {};
+        for (char letter : {'A', 'C', 'D', 'E'}) drives->set(letter, {100 * MiB, 60 * MiB, ""});
+        if (c.stored) {
+            MonitorSettings s = ThreeDrives();
+            s.driveMask = 1u << D;
+            store(s);
+        }
+        start();
+        EXPECT_EQ(monitor.settings.driveMask, c.mask);
+        EXPECT_EQ(monitor.settings.minimumFreeK[C], c.stored ? 0u : 100 * MiB / 10240);
+        EXPECT_TRUE(WinIsWindowVisible(monitor.frame));
+        EXPECT_FALSE(platform::dos::hard_error_popups_enabled());
+        char title[16];
+        WinQueryWindowText(monitor.frame, sizeof title, title);
+        EXPECT_STREQ(title, "Orvane");
+        // The first paint drew the rows: used red on the left of the first.
+        EXPECT_EQ(pel(30, baseline(0) + 1), red);
+        WinDestroyWindow(monitor.frame);
+    }
+}
+
+TEST_F(ShellTest, ATimerOfAnyIdTicksAndTheSurveyTimerKeepsTheInterval) {
+    store(ThreeDrives());
+    for (char letter : {'C', 'D', 'E'}) drives->set(letter, {100 * MiB, 60 * MiB, ""});
+    start();
+    monitor.alarmCountdown[Q] = 50;
+    int measured = drives->measurements('C');
+    WinPostMsg(monitor.client, WM_TIMER, MPFROMSHORT(7), nullptr);
+    session.run_until_idle();
+    EXPECT_EQ(monitor.alarmCountdown[Q], 49);
+    EXPECT_EQ(drives->measurements('C'), measured + 1);
+    session.advance(3000);
+    EXPECT_EQ(monitor.alarmCountdown[Q], 46);
+}
+
+TEST_F(ShellTest, ATickWhileItsAlarmBoxIsOpenIsDroppedWholeAndTheNextOneRuns) {
+    store(ThreeDrives());
+    for (char letter : {'C', 'D', 'E'}) drives->set(letter, {100 * MiB, 60 * MiB, ""});
+    start();
+    monitor.settings.minimumFreeK[C] = 70 * 1024;  // C: is low from the next tick on
+    monitor.alarmCountdown[Q] = 50;
+    int countdown_in_box = -1, measured_in_box = -1, measured_before = drives->measurements('E');
+    ScriptedUser user(session);
+    user.on_box("drive C")
+        .then([&](ScriptedUser&, HWND) {
+            session.advance(5000);  // five ticks fall due while the box waits
+            countdown_in_box = monitor.alarmCountdown[Q];
+            measured_in_box = drives->measurements('E');
+        })
+        .press("OK");
+    session.advance(1000);
+    ASSERT_EQ(user.boxes().size(), 1u);
+    // The tick that raised the box counted down once; those in the box did nothing.
+    EXPECT_EQ(countdown_in_box, 49);
+    EXPECT_EQ(measured_in_box, measured_before);  // E: comes after C:, its pass waited
+    int after_box = monitor.alarmCountdown[Q];
+    session.advance(1000);
+    EXPECT_EQ(monitor.alarmCountdown[Q], after_box - 1);
+}
+
+TEST_F(ShellTest, PreferencesStopTheTimerAndANewIntervalTakesEffectAtOnce) {
+    store(ThreeDrives());
+    for (char letter : {'C', 'D', 'E'}) drives->set(letter, {100 * MiB, 60 * MiB, ""});
+    start();
+    MessageLog log;
+    log.watch(monitor.client);
+    int ticks_in_dialog = -1;
+    ScriptedUser user(session);
+    user.on_window(400)
+        .then([&](ScriptedUser&, HWND) {
+            session.advance(10000);
+            ticks_in_dialog = ticks(log);
+        })
+        .set_spin(401, 5)
+        .press("OK");
+    user.on_box("Save current settings?").press("No");
+    user.click_menu(monitor.frame, {"Options", "Preferences..."});
+    EXPECT_EQ(user.answers_left(), 0);
+    EXPECT_EQ(ticks_in_dialog, 0);
+    EXPECT_EQ(monitor.settings.checkInterval, 5u);
+    log.clear();
+    session.advance(4999);
+    EXPECT_EQ(ticks(log), 0);
+    session.advance(1);
+    EXPECT_EQ(ticks(log), 1);
+    session.advance(5000);
+    EXPECT_EQ(ticks(log), 2);
+}
+
+TEST_F(ShellTest, NewDriveLimitsShowAtTheNextTickNotAtOnce) {
+    store(ThreeDrives());
+    drives->set('C', {100 * MiB, 100 * MiB, ""});  // green
+    drives->set('D', {100 * MiB, 0, ""});          // red
+    drives->set('E', {100 * MiB, 100 * MiB, ""});  // green
+    start();
+    ASSERT_EQ(bar(1), red);
+    ScriptedUser user(session);
+    user.on_window(200).check("D:", false).press("OK");
+    user.on_box("Save current settings?").press("No");
+    user.click_menu(monitor.frame, {"Options", "Drive  limits..."});
+    EXPECT_EQ(user.answers_left(), 0);
+    EXPECT_EQ(bar(1), red) << "the rows changed before the next tick";
+    session.advance(1000);
+    EXPECT_EQ(bar(1), green) << "E: moved up at the tick";
+}
+
+TEST_F(ShellTest, AFontChangeRedrawsAtOnceAndANarrowWindowStillLaysRowsOutAHundredWide) {
+    MonitorSettings s = ThreeDrives();
+    s.driveMask = 1u << C;
+    s.showDriveLetter = 0;
+    store(s);
+    drives->set('C', {100 * MiB, 0, ""});
+    store_placement(50, 50, 300, 150);
+    start();
+    LONG old_row = baseline(0);
+    // Small enough to leave a bar at 100 pels.
+    char font[] = "7.DejaVu Sans";
+    WinSetPresParam(monitor.client, PP_FONTNAMESIZE, sizeof font, font);
+    LONG row = baseline(0);
+    ASSERT_NE(row, old_row);
+    EXPECT_EQ(pel(20, row + 1), red) << "drawn at the new size at once";
+    EXPECT_EQ(pel(20, old_row + 1), white);
+
+    SWP frame{}, client{};
+    WinQueryWindowPos(monitor.frame, &frame);
+    WinQueryWindowPos(monitor.client, &client);
+    WinSetWindowPos(monitor.frame, 0, 0, 0, frame.cx - client.cx + 80, frame.cy, SWP_SIZE);
+    session.run_until_idle();
+    EXPECT_EQ(monitor.clientWidth, 80);
+    EXPECT_EQ(monitor.clientRect.xRight, 80);
+    // At 100 pels the bar ends left of the 80 shown; at 80 it would not.
+    HPS hps = WinGetPS(monitor.client);
+    LONG xR = 100 - (10 + TextWidth(hps, "2222222222K"));
+    WinReleasePS(hps);
+    ASSERT_GT(xR, 12);
+    EXPECT_EQ(pel(xR - 2, row + 1), red);
+    EXPECT_EQ(pel(xR, row + 1), white);
+}
+
+// Nothing changed, nothing is sent to the host; one row changed, only it.
+TEST_F(ShellTest, ATickSendsTheHostOnlyTheRowsThatChanged) {
+    store(ThreeDrives());
+    for (char letter : {'C', 'D', 'E'}) drives->set(letter, {100 * MiB, 60 * MiB, ""});
+    start();
+    session.advance(1000);
+    platform::SurfaceId surface = platform::core::find_window(monitor.frame)->top->surface_id;
+    auto host = [&] { return *session.driver().surface(surface); };
+    int presents = host().presents;
+    session.advance(3000);
+    EXPECT_EQ(host().presents, presents);
+
+    drives->set('D', {100 * MiB, 30 * MiB, ""});
+    session.advance(1000);
+    EXPECT_EQ(host().presents, presents + 1);
+    SWP client{};
+    WinQueryWindowPos(monitor.client, &client);
+    HPS hps = WinGetPS(monitor.client);
+    FONTMETRICS fm;
+    GpiQueryFontMetrics(hps, sizeof fm, &fm);
+    WinReleasePS(hps);
+    LONG y = baseline(1) + client.y;
+    platform::Rect row{client.x, y - fm.lMaxDescender, client.x + client.cx, y + fm.lMaxAscender};
+    ASSERT_FALSE(host().last_presented.empty());
+    for (const platform::Rect& r : host().last_presented)
+        EXPECT_TRUE(row.contains(r)) << r.x0 << "," << r.y0 << " " << r.x1 << "," << r.y1 << " outside D:'s row";
+}
+
+TEST_F(ShellTest, EveryWayOfClosingStoresThePlacementOnce) {
+    ScriptedUser user(session);
+    struct Case {
+        const char* what;
+        std::function<void()> close;
+    };
+    const Case cases[] = {
+        {"Close in the system menu",
+         [&] {
+             session.press(monitor.client, VK_SPACE, platform::mod_alt);
+             session.key(monitor.client, 0, 'c');
+         }},
+        {"Alt+F4", [&] { session.press(monitor.client, VK_F4, platform::mod_alt); }},
+        {"the window manager's close",
+         [&] {
+             platform::HostEvent e;
+             e.type = platform::HostEvent::close;
+             e.surface = platform::core::find_window(monitor.frame)->top->surface_id;
+             session.driver().inject(e);
+         }},
+        {"a signal's close as the menu's Close comes",
+         [&] {
+             WinPostMsg(monitor.frame, WM_CLOSE, nullptr, nullptr);
+             WinPostMsg(monitor.frame, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), nullptr);
+         }},
+        {"a signal's close while Preferences is open",
+         [&] {
+             user.on_window(400).then([&](ScriptedUser&, HWND) { WinPostMsg(monitor.frame, WM_CLOSE, nullptr, nullptr); });
+             user.click_menu(monitor.frame, {"Options", "Preferences..."});
+         }},
+    };
+    store(ThreeDrives());
+    drives->set('C', {100 * MiB, 60 * MiB, ""});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(dir / "ORVMON.INI");
+        store(ThreeDrives());
+        start();
+        WinSetWindowPos(monitor.frame, 0, 120, 90, 410, 170, SWP_MOVE | SWP_SIZE);
+        MessageLog log;
+        log.watch(monitor.client);
+        c.close();
+        EXPECT_TRUE(runs_to_its_end());
+        int saves = 0;
+        for (const auto& r : log.records()) saves += r.msg == WM_SAVEAPPLICATION;
+        EXPECT_EQ(saves, 1);
+        SWP swp = stored_placement();
+        EXPECT_EQ((std::vector<LONG>{swp.x, swp.y, swp.cx, swp.cy}), (std::vector<LONG>{120, 90, 410, 170}));
+        EXPECT_EQ(stored_minimized(), "0");
+        WinDestroyWindow(monitor.frame);
+    }
+}
+
+TEST_F(ShellTest, AMinimisedWindowKeepsItsNormalPlacementForTheNextStart) {
+    store(ThreeDrives());
+    drives->set('C', {100 * MiB, 60 * MiB, ""});
+    store_placement(100, 80, 420, 200);
+    start();
+    WinPostMsg(monitor.frame, WM_SYSCOMMAND, MPFROMSHORT(SC_MINIMIZE), nullptr);
+    session.run_until_idle();
+    WinPostMsg(monitor.frame, WM_CLOSE, nullptr, nullptr);
+    EXPECT_TRUE(runs_to_its_end());
+    EXPECT_EQ(stored_minimized(), "1");
+    SWP swp = stored_placement();
+    EXPECT_EQ((std::vector<LONG>{swp.x, swp.y, swp.cx, swp.cy}), (std::vector<LONG>{100, 80, 420, 200}));
+
+    WinDestroyWindow(monitor.frame);
+    start();
+    SWP now{};
+    WinQueryWindowPos(monitor.frame, &now);
+    EXPECT_TRUE(now.fl & SWP_MINIMIZE);
+    WinPostMsg(monitor.frame, WM_SYSCOMMAND, MPFROMSHORT(SC_RESTORE), nullptr);
+    session.run_until_idle();
+    WinQueryWindowPos(monitor.frame, &now);
+    EXPECT_EQ((std::vector<LONG>{now.x, now.y, now.cx, now.cy}), (std::vector<LONG>{100, 80, 420, 200}));
+}
+
+TEST_F(ShellTest, WithoutHelpTheHelpItemsDoNothing) {
+    store(ThreeDrives());
+    drives->set('C', {100 * MiB, 60 * MiB, ""});
+    start();
+    ASSERT_EQ(monitor.help, NULLHANDLE);
+    ScriptedUser user(session);
+    for (const char* item : {"Contents", "Overview", "Index", "Help for help..."})
+        user.click_menu(monitor.frame, {"Help", item});
+    session.run_until_idle();
+    EXPECT_TRUE(user.boxes().empty());
+    EXPECT_TRUE(WinIsWindowVisible(monitor.frame));
+}
+
+// The picture a user sees: three drives, labels shown, D: below its
+// minimum, after its alarm has been answered.
+TEST_F(ShellTest, MainWindowLooksAsItShould) {
+    MonitorSettings s = ThreeDrives();
+    s.showVolumeLabel = 1;
+    s.minimumFreeK[C] = 20 * 1024 * 1024;
+    s.minimumFreeK[D] = 300 * 1024 * 1024;
+    s.minimumFreeK[E] = 1024 * 1024;
+    store(s);
+    store_placement(40, 300, 460, 150);
+    drives->set('C', {250 * GiB, 120 * GiB, "HOME"});
+    drives->set('D', {2 * TiB, 200 * GiB, "DATA"});
+    drives->set('E', {32 * GiB, 28 * GiB, "USB STICK"});
+    ScriptedUser user(session);
+    user.on_box("drive D").press("OK");
+    start();
+    ASSERT_EQ(user.boxes().size(), 1u);
+    EXPECT_EQ(user.boxes()[0].text, "Remaining space on drive D is 209715200K");
+    EXPECT_TRUE(platform::testing::MatchesGolden(session.capture(monitor.frame),
+                                                 std::string(FIXTURES_DIR) + "/monitor/main_window.png"));
+}
+
+}  // namespace
