@@ -2,9 +2,13 @@
 // the menu's commands and the saved placement.
 #pragma once
 
-#include "pmwin.h"
+#include "pmctl.h"
 
 #define MONITOR_CLASS "Orvane"
+
+// The standard frame without an accelerator table.
+inline constexpr ULONG monitorFrameFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER | FCF_MINBUTTON |
+                                           FCF_MAXBUTTON | FCF_SHELLPOSITION | FCF_TASKLIST | FCF_ICON;
 
 enum : ULONG { ID_SURVEYTIMER = 1 };
 

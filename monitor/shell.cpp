@@ -14,10 +14,6 @@
 
 namespace {
 
-// The standard frame without an accelerator table.
-constexpr ULONG frameFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER | FCF_MINBUTTON | FCF_MAXBUTTON |
-                             FCF_SHELLPOSITION | FCF_TASKLIST | FCF_ICON;
-
 int StartFailed(const char* what) {
     std::fprintf(stderr, "orvmon: %s\n", what);
     return 2;
@@ -40,7 +36,7 @@ int StartMonitor(const char* programPath) {
     monitor.settingsLoaded = LoadSettings(monitor.profile, monitor.settings);
 
     if (!WinRegisterClass(monitor.hab, MONITOR_CLASS, MonitorWndProc, CS_SIZEREDRAW, 0)) return 1;
-    ULONG flags = frameFlags;
+    ULONG flags = monitorFrameFlags;
     monitor.frame = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, MONITOR_CLASS, "Orvane", 0, 0, ID_MAIN,
                                        &monitor.client);
     if (!monitor.frame) return StartFailed(monitor.startFailure ? monitor.startFailure : "cannot create its window");

@@ -112,6 +112,7 @@ TEST_F(ShellTest, StartUpAppliesTheDefaultsOnlyWhenNoRecordIsStored) {
             store(s);
         }
         start();
+        EXPECT_EQ(monitorFrameFlags, 0x4C3Fu);
         EXPECT_EQ(monitor.settings.driveMask, c.mask);
         EXPECT_EQ(monitor.settings.minimumFreeK[C], c.stored ? 0u : 100 * MiB / 10240);
         EXPECT_TRUE(WinIsWindowVisible(monitor.frame));

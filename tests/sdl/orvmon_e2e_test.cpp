@@ -1,0 +1,306 @@
+// The real orvmon on a private X server with openbox, used the way a user
+// would with xdotool: its menu by keyboard and by mouse, closed through the
+// window manager and by signals, started again. It watches a drive map of
+// the test's own, and keeps its profile beside a copy of the program.
+#ifdef ORVMON
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+
+#include "monitor_resources.h"
+#include "monitor_window.h"
+#include "pmctl.h"
+#include "sdl_fixture.h"
+#include "testing/session.h"
+
+namespace sdl_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// An offset from the top-left corner of the frame's X window.
+struct Spot {
+    LONG x = 0, y = 0;
+};
+
+Spot spot_in(HWND frame, HWND hwnd, RECTL r) {
+    POINTL c{(r.xLeft + r.xRight) / 2, (r.yBottom + r.yTop) / 2};
+    WinMapWindowPoints(hwnd, frame, &c, 1);
+    RECTL f{};
+    WinQueryWindowRect(frame, &f);
+    return {c.x, f.yTop - 1 - c.y};
+}
+
+// Where the monitor's menu has what the test clicks, from the platform's
+// own layout of the same menu headless.
+struct MenuLayout {
+    Spot options, help;               // on the action bar
+    Spot drive_limits, product_info;  // in their pull-downs, once open
+};
+
+MenuLayout lay_out_menu() {
+    MenuLayout l;
+    platform::testing::HeadlessSession session;
+    RegisterMonitorResources();
+    ULONG flags = monitorFrameFlags;
+    HWND frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, nullptr, "Orvane", 0, 0, ID_MAIN, nullptr);
+    session.run_until_idle();
+    HWND bar = WinWindowFromID(frame, FID_MENU);
+    auto item = [&](HWND menu, USHORT id) {
+        RECTL r{};
+        WinSendMsg(menu, MM_QUERYITEMRECT, MPFROM2SHORT(id, FALSE), &r);
+        return std::pair{spot_in(frame, menu, r), r};
+    };
+    auto open = [&](USHORT id, USHORT inner) {
+        auto [spot, r] = item(bar, id);
+        session.click(bar, (r.xLeft + r.xRight) / 2, (r.yBottom + r.yTop) / 2);
+        MENUITEM mi{};
+        WinSendMsg(bar, MM_QUERYITEM, MPFROM2SHORT(id, FALSE), &mi);
+        Spot in = item(mi.hwndSubMenu, inner).first;
+        session.press(bar, VK_ESC);
+        return std::pair{spot, in};
+    };
+    std::tie(l.options, l.drive_limits) = open(IDM_OPTIONS, IDM_DRIVELIMITS);
+    std::tie(l.help, l.product_info) = open(IDM_HELP, IDM_ABOUT);
+    WinDestroyWindow(frame);
+    return l;
+}
+
+bool eventually(const std::function<bool()>& done) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+// The words of the profile's PREFERENCE record, or none.
+std::vector<uint32_t> stored_record(const fs::path& ini, const char* key) {
+    std::ifstream in(ini);
+    std::string line, want = std::string(key) + "=hex:";
+    std::vector<uint32_t> words;
+    while (std::getline(in, line)) {
+        if (line.compare(0, want.size(), want) != 0) continue;
+        std::string hex = line.substr(want.size());
+        for (size_t i = 0; i + 8 <= hex.size(); i += 8) {
+            uint32_t w = 0;
+            for (int b = 3; b >= 0; --b) w = (w << 8) | std::stoul(hex.substr(i + 2 * b, 2), nullptr, 16);
+            words.push_back(w);
+        }
+    }
+    return words;
+}
+
+ULONG stored_interval(const fs::path& ini) {
+    std::vector<uint32_t> r = stored_record(ini, "PREFERENCE");
+    return r.size() >= 28 ? r[27] : 0;  // byte 108
+}
+
+// x, y, cx, cy of WINDOWSIZE, y counted from the bottom of the screen.
+std::vector<LONG> stored_placement(const fs::path& ini) {
+    std::vector<uint32_t> r = stored_record(ini, "WINDOWSIZE");
+    if (r.size() < 5) return {};
+    return {LONG(r[4]), LONG(r[3]), LONG(r[2]), LONG(r[1])};
+}
+
+class OrvmonTest : public DemoUnderOpenbox {
+protected:
+    void SetUp() override {
+        static const MenuLayout laid_out = lay_out_menu();  // before any fork
+        menu = &laid_out;
+        ASSERT_NO_FATAL_FAILURE(DemoUnderOpenbox::SetUp());
+        if (IsSkipped()) return;
+        dir = fs::temp_directory_path() / ("orvmon-e2e-" + std::to_string(getpid()));
+        fs::remove_all(dir);
+        for (const char* d : {"program", "home", "d", "e", "elsewhere"}) fs::create_directories(dir / d);
+        // A copy of the program, so its profile lands here; started through
+        // a link from elsewhere, so only its own path finds it.
+        fs::copy_file(ORVMON, dir / "program/orvmon");
+        fs::create_symlink(dir / "program/orvmon", dir / "elsewhere/orvmon");
+        std::ofstream(dir / "drives") << "D: dir " << (dir / "d").string() << "\nE: dir " << (dir / "e").string()
+                                      << "\n";
+        std::ofstream(dir / "mountinfo") << "22 1 0:21 / /proc rw - proc proc rw\n";
+    }
+    void TearDown() override {
+        if (demo && demo->pid() > 0) kill(demo->pid(), SIGTERM);
+        demo.reset();
+        fs::remove_all(dir);
+    }
+
+    fs::path ini() const { return dir / "program/ORVMON.INI"; }
+
+    void start() {
+        demo = std::make_unique<DemoProcess>(*x, (dir / "elsewhere/orvmon").string(),
+                                             DemoProcess::Env{{"HOME", (dir / "home").string()},
+                                                              {"XDG_CONFIG_HOME", (dir / "home/.config").string()},
+                                                              {"ORVANE_DRIVE_MAP", (dir / "drives").string()},
+                                                              {"ORVANE_MOUNTINFO", (dir / "mountinfo").string()}});
+        window.clear();  // the X server may give the new window the old one's id
+        window = appears("Orvane");
+        ASSERT_FALSE(window.empty()) << "no window called Orvane\n" << demo->errors();
+        focus();
+    }
+    // Ends as the window manager or the signal made it end: its status.
+    int ended() {
+        int status = demo->finish(10000);
+        EXPECT_EQ(demo->errors(), "");
+        return status;
+    }
+
+    std::vector<std::string> visible(const std::string& name) const {
+        std::istringstream ids(xdotool("search --onlyvisible --name '^" + name + "$'"));
+        std::vector<std::string> out;
+        for (std::string id; std::getline(ids, id);) out.push_back(id);
+        return out;
+    }
+    std::string appears(const std::string& name) const {
+        std::string id;
+        eventually([&] {
+            for (const std::string& w : visible(name))
+                if (w != window) id = w;
+            return !id.empty();
+        });
+        return id;
+    }
+    bool disappears(const std::string& name) const {
+        return eventually([&] {
+            for (const std::string& w : visible(name))
+                if (w != window) return false;
+            return true;
+        });
+    }
+    void keys(const std::string& k) const { xdotool("key --delay 40 " + k); }
+    void click(Spot s) const {
+        xdotool("mousemove --window " + window + " " + std::to_string(s.x) + " " + std::to_string(s.y) + " click 1");
+    }
+    // Bands of rows of the window that show red: one a gauge.
+    int gauge_rows() const {
+        platform::Surface s = screenshot();
+        int bands = 0;
+        bool in_band = false;
+        for (int y = s.height - 1; y >= 0; --y) {
+            bool red = false;
+            for (int px = 0; px < s.width && !red; ++px) red = s.at(px, y) == 0xFF0000;
+            if (red && !in_band) ++bands;
+            in_band = red;
+        }
+        return bands;
+    }
+
+    const MenuLayout* menu = nullptr;
+    fs::path dir;
+};
+
+TEST_F(OrvmonTest, ShowsItsDrivesAndKeepsItsSettingsAndPlacementForTheNextStart) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_TRUE(eventually([&] { return gauge_rows() == 3; })) << "C:, D: and E: each a row";
+
+    // The interval by keyboard, saved with Yes.
+    keys("alt+o p");
+    ASSERT_FALSE(appears("Preferences").empty());
+    keys("shift+End 7 Return");
+    ASSERT_FALSE(appears("Orvane").empty()) << "no question whether to save";
+    keys("Return");
+    EXPECT_TRUE(disappears("Preferences"));
+    EXPECT_TRUE(eventually([&] { return stored_interval(ini()) == 7; }));
+
+    // The other two dialogs by mouse, left with Esc.
+    focus();
+    click(menu->options);
+    click(menu->drive_limits);
+    ASSERT_FALSE(appears("Drive limits").empty());
+    keys("Escape");
+    EXPECT_TRUE(disappears("Drive limits"));
+    focus();
+    click(menu->help);
+    click(menu->product_info);
+    ASSERT_FALSE(appears("About").empty());
+    keys("Escape");
+    EXPECT_TRUE(disappears("About"));
+
+    // Placed by the window manager, then closed by it.
+    xdotool("windowmove --sync " + window + " 150 100");
+    xdotool("windowsize --sync " + window + " 520 230");
+    XGeometry placed = geometry_until({150, 100, 520, 230});
+    ASSERT_EQ(placed, (XGeometry{150, 100, 520, 230}));
+    focus();
+    keys("alt+F4");
+    EXPECT_EQ(ended(), 0);
+    EXPECT_EQ(stored_placement(ini()), (std::vector<LONG>{150, x->height() - 100 - 230, 520, 230}));
+
+    // Started again: the same place and size, and the interval it stored,
+    // which OK and Yes in Preferences now write back unchanged.
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_EQ(geometry_until(placed), placed);
+    keys("alt+o p");
+    ASSERT_FALSE(appears("Preferences").empty());
+    fs::remove(ini());
+    keys("Return");
+    ASSERT_FALSE(appears("Orvane").empty());
+    keys("Return");
+    EXPECT_TRUE(eventually([&] { return stored_interval(ini()) == 7; }));
+    kill(demo->pid(), SIGTERM);
+    EXPECT_EQ(ended(), 0);
+}
+
+TEST_F(OrvmonTest, ASignalClosesItAsTheWindowManagerWouldAndThePlacementIsKept) {
+    for (int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(sig));
+        fs::remove(ini());
+        ASSERT_NO_FATAL_FAILURE(start());
+        xdotool("windowmove --sync " + window + " 60 80");
+        xdotool("windowsize --sync " + window + " 400 200");
+        ASSERT_EQ(geometry_until({60, 80, 400, 200}), (XGeometry{60, 80, 400, 200}));
+        kill(demo->pid(), sig);
+        EXPECT_EQ(ended(), 0);
+        EXPECT_EQ(stored_placement(ini()), (std::vector<LONG>{60, x->height() - 80 - 200, 400, 200}));
+    }
+}
+
+// What a user sees on a terminal: a short text and status 0 for --help and
+// --version, no window; without a display one line saying why, and not 0.
+TEST(Orvmon, CommandLine) {
+    struct Case {
+        const char* args;
+        bool display;
+        const char* says;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"--help", false, "Usage: orvmon", true},
+        {"--version", false, "orvmon (Orvane) " ORVANE_VERSION "\n", true},
+        {"", false, "cannot open a window", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u ORVANE_DRIVER ") + ORVMON + " " +
+                              c.args + " 2>&1";
+        FILE* p = popen(command.c_str(), "r");
+        ASSERT_TRUE(p);
+        std::string out;
+        char buf[512];
+        while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+        int status = pclose(p);
+        EXPECT_NE(out.find(c.says), std::string::npos) << out;
+        EXPECT_EQ(WIFEXITED(status) && WEXITSTATUS(status) == 0, c.ok) << status;
+        if (!c.ok) {
+            EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace sdl_test
+
+#endif
