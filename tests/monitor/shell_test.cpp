@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/window.h"
+#include "doscalls.h"
 #include "dos/hard_errors.h"
 #include "monitor_fixture.h"
 #include "monitor_window.h"
@@ -111,6 +112,7 @@ TEST_F(ShellTest, StartUpAppliesTheDefaultsOnlyWhenNoRecordIsStored) {
             s.driveMask = 1u << D;
             store(s);
         }
+        DosError(FERR_ENABLEHARDERR);
         start();
         EXPECT_EQ(monitorFrameFlags, 0x4C3Fu);
         EXPECT_EQ(monitor.settings.driveMask, c.mask);
@@ -126,12 +128,17 @@ TEST_F(ShellTest, StartUpAppliesTheDefaultsOnlyWhenNoRecordIsStored) {
     }
 }
 
-TEST_F(ShellTest, ATimerOfAnyIdTicksAndTheSurveyTimerKeepsTheInterval) {
+TEST_F(ShellTest, APaintSurveysWithoutCountingDownATimerOfAnyIdTicks) {
     store(ThreeDrives());
     for (char letter : {'C', 'D', 'E'}) drives->set(letter, {100 * MiB, 60 * MiB, ""});
     start();
     monitor.alarmCountdown[Q] = 50;
     int measured = drives->measurements('C');
+    WinInvalidateRect(monitor.client, nullptr, FALSE);
+    session.run_until_idle();
+    EXPECT_EQ(drives->measurements('C'), measured + 1);
+    EXPECT_EQ(monitor.alarmCountdown[Q], 50);
+    measured = drives->measurements('C');
     WinPostMsg(monitor.client, WM_TIMER, MPFROMSHORT(7), nullptr);
     session.run_until_idle();
     EXPECT_EQ(monitor.alarmCountdown[Q], 49);
