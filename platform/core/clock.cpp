@@ -118,6 +118,12 @@ void VirtualClock::set_run_ahead(bool on) {
     maybe_run_ahead_locked();
 }
 
+void VirtualClock::set_stuck(int threads) {
+    std::lock_guard lock(mutex_);
+    stuck_ = threads;
+    maybe_run_ahead_locked();
+}
+
 bool VirtualClock::all_idle() const {
     std::lock_guard lock(mutex_);
     int blocked = 0;
@@ -141,7 +147,7 @@ void VirtualClock::maybe_run_ahead_locked() {
         if (w->participant) ++blocked;
         earliest = std::min(earliest, w->deadline);
     }
-    if (blocked < participants_ || earliest == forever || earliest <= now_) return;
+    if (blocked + stuck_ < participants_ || earliest == forever || earliest <= now_) return;
     now_ = earliest;
     cv_.notify_all();
 }

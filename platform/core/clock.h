@@ -71,6 +71,9 @@ public:
 
     void advance(Millis ms);
     void set_run_ahead(bool on);
+    // Participants a test knows to be stuck where the clock cannot see them
+    // (a system call it made hang): run-ahead counts them as blocked.
+    void set_stuck(int threads);
     // True when every participant is blocked, none has a deadline and none
     // has been woken: nothing will ever happen again by itself.
     bool all_idle() const;
@@ -83,6 +86,7 @@ private:
     Millis now_ = 0;
     bool run_ahead_;
     int participants_ = 0;
+    int stuck_ = 0;
     struct Waiter {
         Millis deadline;
         WakeSignal* signal;
