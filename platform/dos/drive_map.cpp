@@ -275,29 +275,33 @@ void DriveMap::refresh(Millis deadline) {
 }
 
 ULONG DriveMap::present(Millis deadline) {
-    refresh(deadline);
-    ULONG mask = 0;
+    // The directories are asked before new mounts are waited for, so that a
+    // new mount that does not answer leaves them their time.
     std::vector<std::pair<int, std::shared_ptr<Probe>>> dirs;
     {
         std::lock_guard lock(mutex_);
+        reload_file_locked();
         for (int n = 0; n < 26; ++n) {
             const auto& d = letters_[n];
-            if (!d) continue;
-            if (d->kind == DriveKind::mount) {
-                if (mounted_at(mounts_, d->path)) mask |= 1u << n;
-                continue;
-            }
-            dirs.emplace_back(n, start_probe("dir " + d->path, [f = settings_.measure, p = d->path] { return f(p); }));
+            if (d && d->kind == DriveKind::dir)
+                dirs.emplace_back(n, start_probe("dir " + d->path, [f = settings_.measure, p = d->path] { return f(p); }));
         }
     }
+    refresh(deadline);
     std::array<std::optional<bool>, 26> seen;
     for (auto& [n, probe] : dirs)
         if (auto a = probe ? await_probe(*probe, deadline) : std::nullopt) seen[n] = a->rc == 0;
-    // A directory that did not answer in time keeps its last state.
+    ULONG mask = 0;
     std::lock_guard lock(mutex_);
+    for (int n = 0; n < 26; ++n) {
+        const auto& d = letters_[n];
+        if (d && d->kind == DriveKind::mount && mounted_at(mounts_, d->path)) mask |= 1u << n;
+    }
+    // A directory that did not answer in time keeps its last state.
     for (auto& [n, probe] : dirs) {
         if (seen[n]) dir_seen_[n] = *seen[n];
-        if (dir_seen_[n]) mask |= 1u << n;
+        const auto& d = letters_[n];
+        if (dir_seen_[n] && d && d->kind == DriveKind::dir) mask |= 1u << n;
     }
     return mask;
 }
