@@ -97,6 +97,7 @@ FaultFs::FaultFs(fs::path backing, fs::path mountpoint, FaultFsOptions options)
     fs::create_directories(backing_);
     fs::create_directories(mountpoint_);
     control_ = mountpoint_.string() + ".control";
+    log_ = mountpoint_.string() + ".log";
     fs::remove(control_);
     pid_t parent = getpid();
     pid_ = fork();
@@ -104,6 +105,8 @@ FaultFs::FaultFs(fs::path backing, fs::path mountpoint, FaultFsOptions options)
         // Dies with the test, and its mount with it (auto_unmount).
         prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (getppid() != parent) _exit(1);
+        // What libfuse or fusermount3 says when the mount fails goes to the log.
+        if (int log = open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644); log >= 0) dup2(log, 2);
         execl(FAULTFS_PROGRAM, FAULTFS_PROGRAM, backing_.c_str(), mountpoint_.c_str(), control_.c_str(), "--subtype",
               options.subtype.c_str(), "--fsname", options.fsname.c_str(), static_cast<char*>(nullptr));
         _exit(127);
@@ -119,6 +122,9 @@ FaultFs::FaultFs(fs::path backing, fs::path mountpoint, FaultFsOptions options)
             pid_ = -1;
             error_ = "faultfs could not mount " + mountpoint_.string() + " (exit status " +
                      std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")";
+            std::ifstream log(log_);
+            for (std::string line; std::getline(log, line);)
+                if (!line.empty()) error_ += ": " + line;
             return;
         }
         if (fs::exists(control_) && mounted_at(mountpoint_)) return;

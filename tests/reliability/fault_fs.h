@@ -73,7 +73,7 @@ public:
 private:
     void stop();
 
-    fs::path backing_, mountpoint_, control_;
+    fs::path backing_, mountpoint_, control_, log_;
     pid_t pid_ = -1;
     bool unmounted_ = false;
     std::string error_;
