@@ -44,7 +44,8 @@ move it and change its size as you like. Esc closes it.
 :dt.Enter
 :dd.Follow the chosen link, or open the topic chosen in a list.
 :dt.Backspace, Alt+Left
-:dd.Previous: back to the topic or list you saw before.
+:dd.Previous: back to the topic or list you saw before. In the Index and in
+Search, Backspace first takes back the letters you typed.
 :dt.Up, Down
 :dd.Scroll the text a line, or choose the next or the previous entry of a list.
 :dt.Page Up, Page Down
@@ -54,10 +55,9 @@ move it and change its size as you like. Esc closes it.
 :dt.Alt+C
 :dd.Contents.
 :dt.Alt+I
-:dd.Index. Type the first letters of a word to go to it; Backspace takes
-back the last letter.
+:dd.Index. Type the first letters of a word to go to it.
 :dt.Alt+S, Ctrl+F
-:dd.Search. Type words; Enter opens the first topic found.
+:dd.Search. Type words; Enter opens the marked topic.
 :dt.Alt+P
 :dd.Previous.
 :dt.Alt+U

@@ -50,7 +50,7 @@ void place_children(Viewer& v) {
         std::string plain;
         for (char* c = text; *c; ++c)
             if (*c != '~') plain += *c;
-        LONG w = gpi::text_width(font, plain) + font.metrics.lAveCharWidth * 3;
+        LONG w = gpi::text_width(font, plain) + font.metrics.lAveCharWidth * 2;
         WinSetWindowPos(b, 0, x, r.yTop - row + 4, w, row - 8, SWP_MOVE | SWP_SIZE);
         x += w + gap;
     }
@@ -88,10 +88,6 @@ MRESULT client_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_COMMAND:
         if (v) command(*v, SHORT1FROMMP(mp1));
         return nullptr;
-    case WM_HELP:
-        // The help window's own help is help for help, never the program's.
-        if (v) command(*v, cmd_using_help);
-        return nullptr;
     default:
         return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }
@@ -115,8 +111,8 @@ void register_classes() {
     });
 }
 
-// A size for reading: about 75 characters a line, 30 lines, within the
-// screen, in the middle of it.
+// A size for reading: about 80 characters wide and 32 lines tall, within
+// the screen, in the middle of it.
 void first_placement(Viewer& v) {
     const gpi::Font& f = gpi::window_font(v.client);
     LONG sw = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN), sh = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);

@@ -3,6 +3,7 @@
 // closing.
 #include "core/window.h"
 #include "gpi/colors.h"
+#include "gpi/font.h"
 #include "help_fixture.h"
 
 using namespace help_test;
@@ -283,6 +284,12 @@ TEST_F(ViewerTest, TheTextWrapsToTheWindow) {
     for (int y = 0; y < shot.height; ++y)
         for (int x = r.xRight - bar - margin / 2; x < r.xRight - bar; ++x)
             ASSERT_EQ(shot.at(x, y), 0xFFFFFFu) << x << "," << y;
+    // Larger text, as Ctrl+Plus makes it, is laid out again.
+    int before = viewer().page_height;
+    session.chord(s.view, '+', platform::mod_ctrl);
+    session.run_until_idle();
+    EXPECT_EQ(platform::gpi::window_font(s.view).presparam, "14.System Proportional");
+    EXPECT_GT(viewer().page_height, before * 21 / 20);
 }
 
 TEST_F(ViewerTest, LinksAreBlueAndUnderlinedAndTheMarkedOneStandsOut) {
