@@ -215,6 +215,10 @@ BOOL WinUpdateWindow(HWND hwnd) {
     Window* w = find_window(hwnd);
     if (!w || w->queue != current_queue()) return FALSE;
     Queue* q = w->queue;
+    // A parent that waits too paints first, as from the queue: painted
+    // later, it would draw over what the window has just drawn.
+    for (Window* p = find_window(w->parent); p; p = find_window(p->parent))
+        if (!p->update.empty() && is_showing(*p)) w = p;
     paint_tree(*w);
     flush_surfaces(*q);
     return TRUE;

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "core_fixture.h"
+#include "pmgpi.h"
 
 using namespace core_test;
 
@@ -194,6 +195,30 @@ TEST_F(CoreTest, UpdateWindowPaintsAtOnceAndHiddenWindowsWait) {
     EXPECT_EQ(paints, 1);
     session.run_until_idle();
     EXPECT_EQ(paints, 1);
+}
+
+// A frame paints under its client: a client updated at once while its
+// frame also waits would be painted over when the frame's turn came.
+TEST_F(CoreTest, UpdateWindowPaintsAWaitingParentFirst) {
+    HWND w = top(0, 0, 100, 100);
+    HWND c = child(w, 1, 10, 10, 50, 20);
+    session.run_until_idle();
+    std::vector<HWND> order;
+    hook = [&](HWND h, ULONG msg, MPARAM, MPARAM, bool& handled) -> MRESULT {
+        if (msg != WM_PAINT) return nullptr;
+        order.push_back(h);
+        HPS hps = WinBeginPaint(h, 0, nullptr);
+        RECTL all{0, 0, 100, 100};
+        WinFillRect(hps, &all, h == w ? CLR_BLUE : CLR_RED);
+        WinEndPaint(hps);
+        handled = true;
+        return nullptr;
+    };
+    WinInvalidateRect(w, nullptr, FALSE);
+    WinUpdateWindow(c);
+    session.run_until_idle();
+    EXPECT_EQ(order, (std::vector<HWND>{w, c}));
+    EXPECT_EQ(session.capture(c).at(5, 5), 0xFF0000u);
 }
 
 // As a modal dialog disables and enables its owner: the owner and its
