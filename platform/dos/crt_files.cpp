@@ -5,7 +5,10 @@
 #include <cstring>
 
 #include "crt.h"
+#include "core/clock.h"
 #include "dos/dos_path.h"
+#include "dos/drive_map.h"
+#include "dos/fs_provider.h"
 
 using platform::dos::host_path;
 
@@ -30,14 +33,28 @@ int crt_chdir(const char* path) {
     return host && chdir(host->c_str()) == 0 ? 0 : -1;
 }
 
-char* crt_getcwd(char* buf, size_t size) {
-    char host[4096];
-    if (!buf || !getcwd(host, sizeof host)) return nullptr;
-    std::string dos = platform::dos::dos_path_of(host);
+namespace {
+
+char* copy_out(const std::string& dos, char* buf, size_t size) {
     if (dos.size() >= size) {
         errno = ERANGE;
         return nullptr;
     }
     std::memcpy(buf, dos.c_str(), dos.size() + 1);
     return buf;
+}
+
+}  // namespace
+
+char* crt_getcwd(char* buf, size_t size) {
+    char host[4096];
+    if (!buf || !getcwd(host, sizeof host)) return nullptr;
+    return copy_out(platform::dos::dos_path_of(host), buf, size);
+}
+
+char* crt_dospath(const char* host, char* buf, size_t size) {
+    if (!host || !buf || host[0] != '/') return nullptr;
+    // A mount the map has not met yet gets its letter first.
+    platform::dos::drive_map()->refresh(platform::clock().now() + platform::dos::query_budget);
+    return copy_out(platform::dos::dos_path_of(host), buf, size);
 }

@@ -59,6 +59,11 @@ int crt_chdir(const char* path);
 // The current directory with its drive ("C:\ORVMON"), or the host path when
 // no drive holds it. Null when it does not fit in `size` bytes.
 char* crt_getcwd(char* buf, size_t size);
+// How a program spells a host path: with its drive and backslashes
+// ("/home/ann/ORVMON" is "C:\ORVMON") when a drive holds it, so its names
+// are then found whatever their case; else the host path as it is. Null
+// when it does not fit in `size` bytes.
+char* crt_dospath(const char* host, char* buf, size_t size);
 
 // Starts entry(arg) on a new thread whose stack has at least `stack_size`
 // bytes, and never less than the system's default: a positive thread

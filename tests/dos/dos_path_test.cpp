@@ -83,6 +83,20 @@ TEST_F(DosPathTest, TheCurrentDirectoryIsShownWithItsDrive) {
     EXPECT_EQ(disk, 3u);
 }
 
+// The installer learns its own path from the host and names its command
+// file from it: spelled with its drive, the name is found whatever its case.
+TEST_F(DosPathTest, AHostPathIsSpelledWithTheDriveThatHoldsIt) {
+    std::string h = home.path().string();
+    char buf[260];
+    EXPECT_STREQ(crt_dospath((h + "/Dist/Disk1/install").c_str(), buf, sizeof buf), "C:\\Dist\\Disk1\\install");
+    EXPECT_STREQ(crt_dospath(h.c_str(), buf, sizeof buf), "C:\\");
+    EXPECT_STREQ(crt_dospath((other.path().string() + "/X").c_str(), buf, sizeof buf), "E:\\X");
+    EXPECT_STREQ(crt_dospath("/nowhere/install", buf, sizeof buf), "/nowhere/install") << "on no drive";
+    EXPECT_FALSE(crt_dospath((h + "/Dist").c_str(), buf, 7)) << "C:\\Dist needs 8 bytes";
+    EXPECT_STREQ(crt_dospath((h + "/Dist").c_str(), buf, 8), "C:\\Dist");
+    EXPECT_FALSE(crt_dospath("C:\\Dist", buf, sizeof buf)) << "already a DOS path";
+}
+
 TEST_F(DosPathTest, DirectoriesAndFiles) {
     EXPECT_EQ(crt_access("C:\\INSTALL.INS"), 0);
     EXPECT_EQ(crt_access("C:\\DIST"), 0);
