@@ -73,8 +73,9 @@ DialogUnits dialog_units(HWND hwnd) {
 
 HWND create_frame_window(HWND parent, HWND owner, PCSZ title, ULONG style, ULONG fcf, ULONG id) {
     FRAMECDATA data{sizeof(FRAMECDATA), fcf, 0, 0};
-    HWND frame = WinCreateWindow(parent, WC_FRAME, title, style & ~WS_VISIBLE, 0, 0, 0, 0, owner, HWND_TOP, id,
-                                 &data, nullptr);
+    std::string text = title ? title : (fcf & FCF_TASKLIST) ? program_title() : "";
+    HWND frame = WinCreateWindow(parent, WC_FRAME, text.c_str(), style & ~WS_VISIBLE, 0, 0, 0, 0, owner, HWND_TOP,
+                                 id, &data, nullptr);
     if (FrameState* f = frame_state(frame)) f->is_dialog = true;
     return frame;
 }

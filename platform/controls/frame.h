@@ -3,6 +3,8 @@
 // help hook share.
 #pragma once
 
+#include <string>
+
 #include "controls/control.h"
 #include "controls/help_hook.h"
 #include "core/driver.h"
@@ -52,6 +54,9 @@ void layout_frame(HWND frame);
 // The desktop-level frame a window belongs to, or 0.
 HWND frame_of(HWND hwnd);
 
+// The name the program was started by: the title of a task-list frame that
+// has none of its own (frame_create.cpp).
+std::string program_title();
 // Creates the frame controls the flags ask for (frame_create.cpp).
 void create_frame_controls(HWND frame, const FRAMECDATA& data);
 void update_minmax(HWND frame);

@@ -62,10 +62,6 @@ RECTL shell_position() {
     return {x, y, x + cx, y + cy};
 }
 
-// The name the program was started by: the title of a task-list window
-// that has none of its own.
-std::string program_title() { return program_invocation_short_name ? program_invocation_short_name : ""; }
-
 // The host shows the icon in its task list and window switcher; a frame
 // inside another window has no host window to give it to.
 void show_icon_on_host(HWND frame, HPOINTER icon) {
@@ -77,6 +73,8 @@ void show_icon_on_host(HWND frame, HPOINTER icon) {
 }
 
 }  // namespace
+
+std::string program_title() { return program_invocation_short_name ? program_invocation_short_name : ""; }
 
 void create_frame_controls(HWND frame, const FRAMECDATA& data) {
     FrameState& s = state_of<FrameState>(frame);

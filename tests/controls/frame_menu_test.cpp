@@ -86,6 +86,14 @@ TEST_F(FrameTest, TaskListFramesWithoutATitleShowTheProgramsName) {
     char title[64];
     WinQueryWindowText(f, sizeof title, title);
     EXPECT_STREQ(title, "controls_tests");
+    // A dialog's frame as well, and a title of its own is kept.
+    for (PCSZ own : {static_cast<PCSZ>(nullptr), "Own"}) {
+        DLGTEMPLATE t{own, 100, 10, 10, 100, 50, FS_DLGBORDER, FCF_TITLEBAR | FCF_SYSMENU | FCF_TASKLIST, {}};
+        HWND dlg = WinCreateDlg(HWND_DESKTOP, client, nullptr, &t, nullptr);
+        WinQueryWindowText(dlg, sizeof title, title);
+        EXPECT_STREQ(title, own ? own : "controls_tests");
+        WinDestroyWindow(dlg);
+    }
 }
 
 TEST_F(FrameTest, CloseFromTheSystemMenuSavesTheApplicationThenQuits) {
