@@ -19,4 +19,9 @@ void ResetInstallState() {
     install.byteTotal = 0;
     install.bytesDone = 0;
     install.percentShown = -1;
+    install.hmq = 0;
+    install.hwndFrame = install.hwndCancel = install.hwndProgress = 0;
+    install.layout = {};
+    install.progress = {};
+    install.exitStatus = 0;
 }

@@ -11,7 +11,7 @@
 #include <mutex>
 #include <string>
 
-#include "pmwin.h"
+#include "pmgpi.h"
 
 #define CCHPATH 260
 #define CCHTEXT 80
@@ -30,6 +30,25 @@ struct UnfinishedCopy {
     bool ending;       // the program is ending: no copy may begin
 };
 
+// The main window's layout, from its font and its last WM_SIZE.
+struct MainWindowLayout {
+    FONTMETRICS fontMetrics;  // of the client's presentation space
+    LONG charHeight;          // lMaxBaselineExt
+    LONG descender;           // lMaxDescender
+    SHORT charWidth;          // the low 16 bits of lAveCharWidth
+    SHORT width, height;      // of the client
+    POINTL bitmap;            // lower left corner of bitmap 400
+    POINTL title;             // x is the client width: the title centres on half of it
+    RECTL status;             // the yellow status area
+};
+
+// The progress window's own.
+struct ProgressWindowState {
+    SHORT width, height;
+    FONTMETRICS fontMetrics;  // measured once, at its creation
+    LONG percent;             // the last UM_SETPERCENT, at most 100
+};
+
 struct InstallState {
     // Shared by the two threads.
     HAB hab;        // for loading messages
@@ -44,15 +63,22 @@ struct InstallState {
     UnfinishedCopy unfinished;
 
     // The window thread's own.
+    HMQ hmq;
+    HWND hwndFrame;
+    HWND hwndCancel;
     HWND hwndProgress;
     long long byteTotal;  // 64 bits, so installations past 2 GiB count right
     long long bytesDone;
     LONG percentShown;  // last UM_SETPERCENT posted, -1 before the first
+    MainWindowLayout layout;
+    ProgressWindowState progress;
+    int exitStatus;  // 1 once the installation has failed
 };
 
 static_assert(std::atomic<ULONG>::is_always_lock_free);
 
 extern InstallState install;
 
-// Start-up: empty status lines, no answer, no cancel, nothing counted.
+// Start-up: empty status lines, no answer, no cancel, nothing counted, no
+// windows.
 void ResetInstallState();

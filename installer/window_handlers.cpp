@@ -37,11 +37,18 @@ void AnswerQuestion(HWND hwnd) {
 
 void EndInstallDone(HWND hwnd) { EndInstallation(hwnd, 1012, MB_OK, FALSE); }
 
-void EndFatalError(HWND hwnd, ULONG idMessage) { EndInstallation(hwnd, idMessage, MB_OK | MB_ICONHAND, TRUE); }
+void EndFatalError(HWND hwnd, ULONG idMessage) {
+    // The user's own refusal of a disk prompt is no failure.
+    if (idMessage != 1011) install.exitStatus = 1;
+    EndInstallation(hwnd, idMessage, MB_OK | MB_ICONHAND, TRUE);
+}
 
 void EndCancelled(HWND hwnd) {
     install.cancel = 1;
     EndInstallation(hwnd, 1015, MB_OK, FALSE);
 }
 
-void EndCopyThreadNotStarted(HWND hwnd) { EndInstallation(hwnd, 1016, MB_OK, FALSE); }
+void EndCopyThreadNotStarted(HWND hwnd) {
+    install.exitStatus = 1;
+    EndInstallation(hwnd, 1016, MB_OK, FALSE);
+}

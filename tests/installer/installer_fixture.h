@@ -138,7 +138,10 @@ inline std::ostream& operator<<(std::ostream& os, const Post& p) { return os << 
 
 class InstallerTest : public ::testing::Test {
 protected:
-    explicit InstallerTest(platform::testing::SessionOptions options = {}) : session(options), user(session) {
+    // testWindows: the test main and progress windows, for tests of the
+    // engine without the program's own windows.
+    explicit InstallerTest(platform::testing::SessionOptions options = {}, bool testWindows = true)
+        : session(options), user(session) {
         ResetInstallState();
         RegisterInstallerMessages();
         SetMessageBoxContext(installMessageBoxes);
@@ -149,7 +152,7 @@ protected:
         WinRegisterClass(session.hab(), "InstallTest", TestMainWndProc, 0, 0);
         WinRegisterClass(session.hab(), "ProgressTest", WinDefWindowProc, 0, 0);
         log.ignore(WM_PAINT);
-        OpenMainWindow();
+        if (testWindows) OpenMainWindow();
         savedCwd = fs::current_path();
         MapDrives();
     }

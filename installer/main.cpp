@@ -1,0 +1,67 @@
+// install: copies the files its command file INSTALL.INS lists into the
+// folder the user chooses, proving every copy by reading it back.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "crt.h"
+#include "install_state.h"
+#include "start_up.h"
+
+namespace {
+
+const char helpText[] =
+    "Usage: install [--help | --version]\n"
+    "\n"
+    "Installs the programs of the distribution this installer belongs to. It\n"
+    "asks where to install them (C:\\ORVMON, the folder ORVMON in your home,\n"
+    "unless you type another path of a drive letter, a colon, a backslash and\n"
+    "then only letters, digits and backslashes), then copies every file that\n"
+    "INSTALL.INS, beside this program, lists, reads each copy back to prove it,\n"
+    "and adds what INSTALL.INS names to your applications menu.\n"
+    "\n"
+    "Exit status:\n"
+    "  0  the installation completed, or ended because you chose so: Cancel,\n"
+    "     closing the window, or refusing to insert a disk\n"
+    "  1  the installation failed: INSTALL.INS is missing, a folder cannot be\n"
+    "     made, or a file cannot be copied (the box said which)\n"
+    "  2  there is no display to show the installer on\n";
+
+// The program's own file as the system knows it, however it was started;
+// spelled with its drive where one holds it, so that the command file and
+// the names it lists are found whatever their case.
+void OwnPath(const char* argv0, char* path, size_t size) {
+    char host[4096];
+    ssize_t n = readlink("/proc/self/exe", host, sizeof host - 1);
+    if (n <= 0) {
+        std::snprintf(path, size, "%s", argv0 ? argv0 : "");
+        return;
+    }
+    host[n] = '\0';
+    if (!crt_dospath(host, path, size)) std::snprintf(path, size, "%s", host);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(helpText, stdout);
+        return 0;
+    }
+    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("install (Orvane) %s\n", ORVANE_VERSION);
+        return 0;
+    }
+
+    char path[CRT_PATH_MAX];
+    OwnPath(argc > 0 ? argv[0] : nullptr, path, sizeof path);
+    if (!StartInstaller(path)) return 1;
+    int status = RunInstaller();
+    WinDestroyMsgQueue(install.hmq);
+    WinTerminate(install.hab);
+    // The copy thread may still run: the static objects it uses must not be
+    // destroyed under it, so the process ends here, as the original's did.
+    std::fflush(nullptr);
+    _exit(status);
+}

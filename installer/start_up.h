@@ -1,0 +1,24 @@
+// The installer from start to end, in the order it must run; main() adds
+// the window system's release and the exit.
+#pragma once
+
+#include "pmtypes.h"
+
+// The main frame's creation flags: title bar, system menu, sizing border,
+// border and a window list entry.
+inline constexpr ULONG installFrameFlags = 0x0A0B;
+
+// Everything up to the placed main window: the shared cells, the command
+// file and source directory from the program's own path, the window system,
+// the two classes, and the main window, whose creation runs the destination
+// dialog and starts the copy thread. FALSE when a class cannot be
+// registered: the program then ends with status 1 and no message.
+BOOL StartInstaller(PCSZ programPath);
+
+// The message loop, when the user accepted a destination, until WM_QUIT;
+// then the file of a copy cut short is removed and the window goes. The
+// exit status: 1 when the installation failed, else 0.
+int RunInstaller();
+
+// x = W / 8, y = H / 8, width W - W / 4, height H - H / 4 of the desktop.
+void PlaceMainFrame(HWND frame);
