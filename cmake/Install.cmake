@@ -1,0 +1,93 @@
+# Where `make install` and the package put things, the Debian way:
+#   bin/orvmon                      the monitor
+#   lib/orvane/install              the installer, for distribution directories;
+#                                   never bin/install, which is install(1)
+#   share/orvane/ORVMON.HLP         the help library, found through $XDG_DATA_DIRS
+#   share/applications/, share/icons/hicolor/, share/metainfo/, share/man/
+include(GNUInstallDirs)
+
+# One name for the desktop entry, the icon and the AppStream component.
+set(ORVANE_APP_ID org.orvane.orvmon)
+set(ORVANE_HOMEPAGE "https://orvane.org/" CACHE STRING "The project's web address, for AppStream and the package")
+set(ORVANE_HELP_LIBRARY ${PROJECT_SOURCE_DIR}/dist/ORVMON.HLP)
+
+function(orvane_install_rules)
+  set(dist ${PROJECT_SOURCE_DIR}/dist)
+  set(out ${PROJECT_BINARY_DIR}/package)
+
+  # The newest changelog entry is the release: its date goes into the manual
+  # pages and AppStream, and its version must be the project's.
+  file(STRINGS ${dist}/debian/changelog changelog)
+  list(GET changelog 0 newest)
+  string(REGEX MATCH "^orvane \\(([^)]*)\\)" _ "${newest}")
+  if(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
+    message(WARNING "dist/debian/changelog begins with version ${CMAKE_MATCH_1}, the project is "
+                    "${PROJECT_VERSION}: add an entry for it before making a package")
+  endif()
+  foreach(line IN LISTS changelog)
+    if(line MATCHES "^ -- .*>  [A-Z][a-z][a-z], ([0-9]+) ([A-Z][a-z][a-z]) ([0-9]+) ")
+      set(day ${CMAKE_MATCH_1})
+      set(year ${CMAKE_MATCH_3})
+      list(FIND "Jan;Feb;Mar;Apr;May;Jun;Jul;Aug;Sep;Oct;Nov;Dec" ${CMAKE_MATCH_2} month)
+      math(EXPR month "${month} + 1")
+      string(REGEX REPLACE "^([0-9])$" "0\\1" month ${month})
+      string(REGEX REPLACE "^([0-9])$" "0\\1" day ${day})
+      set(ORVANE_RELEASE_DATE ${year}-${month}-${day})
+      break()
+    endif()
+  endforeach()
+
+  if(TARGET orvmon)
+    install(TARGETS orvmon RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  endif()
+  if(TARGET installer)
+    install(TARGETS installer RUNTIME DESTINATION lib/orvane)
+  endif()
+  if(EXISTS ${ORVANE_HELP_LIBRARY})
+    install(FILES ${ORVANE_HELP_LIBRARY} DESTINATION ${CMAKE_INSTALL_DATADIR}/orvane)
+  endif()
+
+  install(FILES ${dist}/${ORVANE_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  configure_file(${dist}/${ORVANE_APP_ID}.metainfo.xml.in ${out}/${ORVANE_APP_ID}.metainfo.xml @ONLY)
+  install(FILES ${out}/${ORVANE_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+  # What scripts/deb needs besides the install tree.
+  configure_file(${dist}/debian/control.in ${out}/debian/control @ONLY)
+  foreach(file changelog copyright lintian-overrides)
+    if(EXISTS ${dist}/debian/${file})
+      configure_file(${dist}/debian/${file} ${out}/debian/${file} COPYONLY)
+    endif()
+  endforeach()
+
+  foreach(page orvmon.1 orvane-install.1 orvane-ins.5)
+    configure_file(${dist}/man/${page}.in ${out}/man/${page} @ONLY)
+    string(REGEX REPLACE ".*\\." "" section ${page})
+    install(FILES ${out}/man/${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+  endforeach()
+
+  # The 32 x 32 icon enlarged pel for pel, so it stays the crisp picture it
+  # is. No smaller sizes: taking every other pel drops its one-pel lines, and
+  # a desktop shrinks the 32 x 32 better than that.
+  find_program(MAGICK_CONVERT convert)
+  if(MAGICK_CONVERT)
+    set(icon ${PROJECT_SOURCE_DIR}/monitor/resources/orvmon.png)
+    set(icons)
+    foreach(size 32 48 64 128 256)
+      set(png ${out}/icons/${size}x${size}/apps/${ORVANE_APP_ID}.png)
+      add_custom_command(OUTPUT ${png}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${out}/icons/${size}x${size}/apps
+        # Without dates in the file, the same picture makes the same bytes.
+        COMMAND ${MAGICK_CONVERT} ${icon} -sample ${size}x${size} -strip
+                -define png:exclude-chunk=date,time PNG32:${png}
+        DEPENDS ${icon} VERBATIM)
+      list(APPEND icons ${png})
+    endforeach()
+    add_custom_target(orvane_icons ALL DEPENDS ${icons})
+    install(DIRECTORY ${out}/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
+  else()
+    message(WARNING "ImageMagick's convert is missing (scripts/bootstrap installs it): "
+                    "make install will install no icons")
+  endif()
+endfunction()
+
+orvane_install_rules()
