@@ -68,7 +68,9 @@ std::optional<std::string> format_desktop_entry(const ProgramEntry& entry) {
         if (!exec.empty()) exec += ' ';
         exec += quote_exec_argument(arg);
     }
-    std::string text = "[Desktop Entry]\nType=Application\nVersion=1.5\n";
+    // Every key written is one of the format's first version; a later
+    // number makes older validators, Debian 12's among them, refuse the entry.
+    std::string text = "[Desktop Entry]\nType=Application\nVersion=1.0\n";
     text += "Name=" + escape_value(entry.name) + "\n";
     text += "Exec=" + escape_value(exec) + "\n";
     if (!entry.path.empty()) text += "Path=" + escape_value(entry.path) + "\n";

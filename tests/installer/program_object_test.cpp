@@ -152,7 +152,7 @@ TEST_F(CreateObjectTest, AProgramObjectIsAnApplicationEntryInTheMenu) {
                                 "<WP_PROGRAMSFOLDER>", CO_REPLACEIFEXISTS);
     EXPECT_NE(h, 0u);
     EXPECT_EQ(ReadFile(menu / "orvane-ORVMON.desktop"),
-              "[Desktop Entry]\nType=Application\nVersion=1.5\nName=Caf\xc3\xa9 Monitor\n"
+              "[Desktop Entry]\nType=Application\nVersion=1.0\nName=Caf\xc3\xa9 Monitor\n"
               "Exec=/opt/orvane/orvmon -v \"my file\" 50%%\nPath=/opt/orvane\nIcon=/opt/orvane/orvmon.png\n"
               "Terminal=false\n");
     struct stat st {};
@@ -164,7 +164,7 @@ TEST_F(CreateObjectTest, AProgramObjectIsAnApplicationEntryInTheMenu) {
                               "", CO_REPLACEIFEXISTS),
               0u);
     EXPECT_EQ(ReadFile(menu / "orvane-Orvane.desktop"),
-              "[Desktop Entry]\nType=Application\nVersion=1.5\nName=Orvane\nExec=/opt/orvmon\nTerminal=false\n");
+              "[Desktop Entry]\nType=Application\nVersion=1.0\nName=Orvane\nExec=/opt/orvmon\nTerminal=false\n");
 }
 
 TEST_F(CreateObjectTest, ReplaceOverwritesTheEntryAndFailIfExistsKeepsIt) {
