@@ -16,7 +16,7 @@ const char helpText[] =
     "warns with a message and two tones when a drive falls below the minimum\n"
     "you set for it (Options, Drive limits). Settings are kept in ORVMON.INI\n"
     "beside the program, or in ~/.config/orvane when that folder cannot be\n"
-    "written.\n";
+    "written or lies under /usr.\n";
 
 // The program's own file as the system knows it, whatever the current
 // directory and however it was started, so the profile beside it is found.

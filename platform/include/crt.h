@@ -78,6 +78,8 @@ void crt_sleep(unsigned seconds);
 #define CRT_PATH_MAX 4096
 
 // Non-zero when files can be created in the directory (a DOS or host path).
+// Never in /usr, /bin or /sbin, which the package manager owns, even when
+// the caller (root) could.
 int crt_dir_writable(const char* path);
 // The user's own settings directory for these programs (created when
 // missing), as a host path: $XDG_CONFIG_HOME/orvane, else ~/.config/orvane.

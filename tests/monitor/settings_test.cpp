@@ -1,4 +1,7 @@
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "monitor_fixture.h"
 
@@ -82,6 +85,24 @@ TEST(ProgramDirectory, SplitsAtTheLastSeparatorAndKeepsIt) {
     EXPECT_EQ(ProgramDirectory("\\ORVMON.EXE"), "\\");  // a separator at index 0 does not count
     std::string deep = "/" + std::string(400, 'd') + "/orvmon";
     EXPECT_EQ(ProgramDirectory(deep.c_str()), "/" + std::string(400, 'd') + "/");
+}
+
+TEST_F(MonitorTest, SettingsAreBesideTheProgramUnlessTheSystemOwnsItsFolder) {
+    std::filesystem::path own = std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "orvane/ORVMON.INI";
+    struct Case {
+        std::string program;
+        std::filesystem::path profile;
+    } cases[] = {
+        {(dir / "orvmon").string(), dir / "ORVMON.INI"},
+        {(dir / "gone/orvmon").string(), own},
+        // Installed by the package or by make install: even root, who may
+        // write there, must leave nothing in them.
+        {"/usr/bin/orvmon", own},
+        {"/usr/local/bin/orvmon", own},
+        {"/bin/orvmon", own},
+        {(dir / "..").string() + "/../usr/bin/orvmon", own},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ProfilePath(c.program.c_str()), c.profile.string()) << c.program;
 }
 
 TEST_F(MonitorTest, WindowStateRoundTripsNormalMinimisedAndMaximised) {
