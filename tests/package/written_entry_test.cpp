@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "needs.h"
 #include "pmwp.h"
 
 namespace fs = std::filesystem;
@@ -35,8 +36,8 @@ fs::path Menu() { return fs::path(std::getenv("XDG_DATA_HOME")) / "applications"
 fs::path Desktop() { return fs::path(std::getenv("HOME")) / "Desktop"; }
 
 TEST(WrittenDesktopEntry, PassesTheDesktopValidator) {
-    if (std::system("command -v desktop-file-validate >/dev/null") != 0)
-        GTEST_SKIP() << "desktop-file-validate is missing: scripts/bootstrap installs desktop-file-utils";
+    NEEDS(std::system("command -v desktop-file-validate >/dev/null") == 0,
+          "desktop-file-validate is missing: scripts/bootstrap installs desktop-file-utils");
     struct Case {
         const char* title;
         const char* setup;
