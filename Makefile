@@ -4,6 +4,7 @@ JOBS     ?= $(shell nproc)
 CMAKE    ?= cmake
 BUILD_TYPE ?= RelWithDebInfo
 CMAKE_ARGS ?=
+PREFIX   ?= /usr/local
 ifeq ($(WERROR),1)
 CMAKE_ARGS += -DWERROR=ON
 endif
@@ -11,7 +12,7 @@ ifneq ($(SANITIZE),)
 CMAKE_ARGS += -DSANITIZE=$(SANITIZE)
 endif
 
-.PHONY: all bootstrap configure build run test test-sanitizers bench fuzz clean
+.PHONY: all bootstrap configure build run test test-sanitizers bench fuzz install uninstall deb clean
 
 all: build
 
@@ -31,18 +32,39 @@ test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
 
 # The tests again with address and undefined-behaviour sanitizers, then with
-# the thread sanitizer; the real-desktop tests are left to the plain run.
+# the thread sanitizer; the real-desktop and package tests are left to the
+# plain run.
 test-sanitizers: export LSAN_OPTIONS = suppressions=$(CURDIR)/scripts/lsan.supp print_suppressions=0
 test-sanitizers: export UBSAN_OPTIONS = print_stacktrace=1
 test-sanitizers:
-	@$(MAKE) --no-print-directory test BUILD=build-asan SANITIZE=address,undefined CTEST_ARGS="-LE sdl"
-	@$(MAKE) --no-print-directory test BUILD=build-tsan SANITIZE=thread CTEST_ARGS="-LE sdl"
+	@$(MAKE) --no-print-directory test BUILD=build-asan SANITIZE=address,undefined CTEST_ARGS="-LE 'sdl|package'"
+	@$(MAKE) --no-print-directory test BUILD=build-tsan SANITIZE=thread CTEST_ARGS="-LE 'sdl|package'"
 
 bench: build
 	@scripts/bench $(BUILD)
 
 fuzz: bootstrap
 	@scripts/fuzz $(FUZZ_SECONDS)
+
+# `make build && sudo make install` must not build again as root, which
+# would leave files in the build directory that its owner cannot replace.
+# What was installed, DESTDIR and all, is kept apart from CMake's own list,
+# which leaves DESTDIR out and which the package and its tests overwrite.
+install:
+	@if [ -d $(BUILD) ] && [ "$$(stat -c %u $(BUILD))" != "$$(id -u)" ]; then \
+	  echo "install: installing $(BUILD) as it was last built"; \
+	else $(MAKE) --no-print-directory build; fi
+	@DESTDIR="$(DESTDIR)" $(CMAKE) --install $(BUILD) --prefix "$(PREFIX)"
+	@sed 's|^|$(DESTDIR)|' $(BUILD)/install_manifest.txt >$(BUILD)/installed-files
+
+uninstall:
+	@[ -f $(BUILD)/installed-files ] || { echo "uninstall: nothing was installed from $(BUILD)"; exit 1; }
+	@xargs -d '\n' rm -fv -- <$(BUILD)/installed-files
+	@sed -n 's|/orvane/[^/]*$$|/orvane|p' $(BUILD)/installed-files | sort -u | xargs -r -d '\n' rmdir --ignore-fail-on-non-empty
+	@rm -f $(BUILD)/installed-files
+
+deb: build
+	@scripts/deb $(BUILD)
 
 clean:
 	rm -rf $(BUILD) build-asan build-tsan build-fuzz
