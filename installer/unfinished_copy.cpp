@@ -21,7 +21,7 @@ CopyTarget OpenUnfinishedCopy(const char* destination, CRT_FILE* source, CRT_FIL
     std::lock_guard hold(u.lock);
     file = nullptr;
     if (u.ending) return CopyTarget::refused;
-    CRT_FILE* out = crt_fopen_untruncated(destination);
+    CRT_FILE* out = crt_fopen_untruncated(destination, source);
     if (!out) return ReadsAsSource(destination, source) ? CopyTarget::source : CopyTarget::refused;
     // When it cannot be told, the file is not emptied either.
     int same = crt_fsame(out, source);

@@ -88,11 +88,11 @@ bool parse_mode(std::string_view mode, int& flags, bool& reading, bool& text) {
     return true;
 }
 
-CRT_FILE* open_stream(const char* path, int flags, bool reading, bool text) {
+CRT_FILE* open_stream(const char* path, int flags, bool reading, bool text, mode_t create = 0666) {
     auto host = platform::dos::host_path(path);
     if (!host) return nullptr;
     struct stat st;
-    int fd = platform::host::open_nonblocking(*host, flags, st);
+    int fd = platform::host::open_nonblocking(*host, flags, st, create);
     if (fd < 0) return nullptr;
     int refused = S_ISDIR(st.st_mode) ? EISDIR : reading && !S_ISREG(st.st_mode) ? EINVAL : 0;
     if (refused) {
@@ -119,12 +119,15 @@ CRT_FILE* crt_fopen(const char* path, const char* mode) {
     return open_stream(path, flags, reading, text);
 }
 
-CRT_FILE* crt_fopen_untruncated(const char* path) {
+CRT_FILE* crt_fopen_untruncated(const char* path, CRT_FILE* like) {
     if (!path) {
         errno = EINVAL;
         return nullptr;
     }
-    return open_stream(path, O_WRONLY | O_CREAT, false, false);
+    mode_t create = 0666;
+    struct stat st;
+    if (like && fstat(like->fd, &st) == 0) create = (st.st_mode & 0777) | 0600;
+    return open_stream(path, O_WRONLY | O_CREAT, false, false, create);
 }
 
 int crt_fsame(CRT_FILE* a, CRT_FILE* b) {

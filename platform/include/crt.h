@@ -22,8 +22,11 @@ struct CRT_FILE;
 CRT_FILE* crt_fopen(const char* path, const char* mode);
 // Opens for binary writing as "wb" does, but keeps what the file holds, so a
 // caller can first learn which file it has (crt_fsame) and only then empty
-// it with crt_ftruncate.
-CRT_FILE* crt_fopen_untruncated(const char* path);
+// it with crt_ftruncate. A file it creates takes the permissions of `like`
+// (less the umask), always readable and writable by its owner, so a copied
+// program can still be started and the copy read back and replaced; a file
+// that exists keeps its own.
+CRT_FILE* crt_fopen_untruncated(const char* path, CRT_FILE* like = nullptr);
 // 1 when both streams are open on one file, however it was named (links,
 // bind mounts, other spellings); 0 when they are not; -1 when it cannot be
 // told.

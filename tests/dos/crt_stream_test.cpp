@@ -150,6 +150,41 @@ TEST(CrtStream, AFileOpenedUntruncatedIsKnownBeforeItIsEmptied) {
     EXPECT_EQ(read_file(dir / "other"), "new");
 }
 
+// A copied program must still start, and its copy be read back and later
+// replaced; a file already there keeps what its owner gave it.
+TEST(CrtStream, AFileCreatedUntruncatedTakesThePermissionsOfItsSource) {
+    TempDir dir;
+    mode_t saved = umask(022);
+    struct Case {
+        mode_t source;
+        const char* target;
+        mode_t want;
+    } cases[] = {
+        {0755, "program", 0755}, {0644, "data", 0644}, {0444, "read-only", 0644},
+        {0777, "everyone", 0755}, {0700, "existing", 0640},
+    };
+    write_file(dir / "existing", "old");
+    fs::permissions(dir / "existing", fs::perms(0640));
+    for (const Case& c : cases) {
+        write_file(dir / "source", "x");
+        fs::permissions(dir / "source", fs::perms(c.source));
+        CRT_FILE* in = crt_fopen((dir / "source").c_str(), "rb");
+        ASSERT_TRUE(in);
+        CRT_FILE* out = crt_fopen_untruncated((dir / c.target).c_str(), in);
+        ASSERT_TRUE(out) << c.target;
+        EXPECT_EQ(crt_fclose(out), 0);
+        crt_fclose(in);
+        struct stat st;
+        ASSERT_EQ(stat((dir / c.target).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.want) << c.target;
+        fs::remove(dir / "source");
+    }
+    CRT_FILE* plain = crt_fopen_untruncated((dir / "plain").c_str());
+    crt_fclose(plain);
+    EXPECT_EQ(fs::status(dir / "plain").permissions(), fs::perms(0644)) << "no source: as \"wb\" makes it";
+    umask(saved);
+}
+
 TEST(CrtStream, OpenFailsWithNoStream) {
     TempDir dir;
     write_file(dir / "f", "x");
