@@ -12,7 +12,7 @@ ifneq ($(SANITIZE),)
 CMAKE_ARGS += -DSANITIZE=$(SANITIZE)
 endif
 
-.PHONY: all bootstrap configure build run test test-sanitizers bench fuzz install uninstall deb clean
+.PHONY: all bootstrap configure build run test test-sanitizers bench fuzz dist install uninstall deb clean
 
 all: build
 
@@ -42,6 +42,10 @@ test-sanitizers:
 
 bench: build
 	@scripts/bench $(BUILD)
+
+# The distribution directory $(BUILD)/dist/ and an archive of it.
+dist: build
+	@$(CMAKE) --build $(BUILD) --target dist
 
 fuzz: bootstrap
 	@scripts/fuzz $(FUZZ_SECONDS)
