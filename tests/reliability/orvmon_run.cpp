@@ -1,0 +1,156 @@
+#include "orvmon_run.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <thread>
+
+#include "pmprf.h"
+
+namespace reliability {
+
+OrvmonRun::OrvmonRun() {
+    std::string tmpl = (fs::temp_directory_path() / "orvmon-run.XXXXXX").string();
+    dir_ = mkdtemp(tmpl.data());
+    fs::create_directories(dir_ / "program");
+    fs::create_directories(dir_ / "home");
+    fs::copy_file(ORVMON, program());
+}
+
+OrvmonRun::~OrvmonRun() {
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+}
+
+MonitorSettings OrvmonRun::Watching(ULONG mask) {
+    MonitorSettings s{};
+    s.driveMask = mask;
+    s.checkInterval = 1;
+    s.repeatAlarms = 1;
+    s.showDriveLetter = 1;
+    return s;
+}
+
+void OrvmonRun::store(const MonitorSettings& settings) const {
+    HINI profile = PrfOpenProfile(0, ini().c_str());
+    ASSERT_TRUE(WriteSettings(profile, settings)) << "cannot write " << ini();
+    PrfCloseProfile(profile);
+}
+
+bool OrvmonRun::stored(MonitorSettings& settings) const {
+    HINI profile = PrfOpenProfile(0, ini().c_str());
+    ULONG length = sizeof settings;
+    BOOL found = PrfQueryProfileData(profile, PROFILE_APP, "PREFERENCE", &settings, &length);
+    PrfCloseProfile(profile);
+    return found && length == sizeof settings;
+}
+
+void OrvmonRun::start(const sdl_test::XServer* x, const std::string& mountinfo) {
+    fs::path errors = dir_ / "stderr";
+    pid_ = fork();
+    if (pid_ == 0) {
+        int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int null = open("/dev/null", O_RDWR);
+        dup2(null, STDIN_FILENO);
+        dup2(null, STDOUT_FILENO);
+        dup2(err, STDERR_FILENO);
+        unsetenv("WAYLAND_DISPLAY");
+        unsetenv("GDK_SCALE");
+        if (x) {
+            setenv("DISPLAY", x->name().c_str(), 1);
+            setenv("SDL_VIDEODRIVER", "x11", 1);
+            unsetenv("ORVANE_DRIVER");
+        } else {
+            unsetenv("DISPLAY");
+            setenv("ORVANE_DRIVER", "headless", 1);
+        }
+        // X and SDL keep what they allocate until exit.
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 0);
+        setenv("HOME", (dir_ / "home").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (dir_ / "home/.config").c_str(), 1);
+        setenv("ORVANE_DRIVE_MAP", drive_map().c_str(), 1);
+        setenv("ORVANE_MOUNTINFO", mountinfo.c_str(), 1);
+        execl(program().c_str(), "orvmon", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+}
+
+bool OrvmonRun::running() { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+
+int OrvmonRun::wait(int ms) {
+    if (pid_ <= 0) return -1;
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);;) {
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        if (std::chrono::steady_clock::now() >= until) return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+int OrvmonRun::stop() {
+    if (pid_ <= 0) return -1;
+    kill(pid_, SIGTERM);
+    return wait(10000);
+}
+
+std::string OrvmonRun::errors() const {
+    std::ifstream in(dir_ / "stderr");
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool eventually(const std::function<bool()>& done, int ms) {
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);;) {
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+std::string find_window(const sdl_test::XServer& x, const std::string& name) {
+    std::string id;
+    eventually([&] {
+        std::istringstream ids(x.run("xdotool search --onlyvisible --name '^" + name + "$'"));
+        std::getline(ids, id);
+        return !id.empty();
+    });
+    return id;
+}
+
+int gauge_rows(const sdl_test::XServer& x, const std::string& window) {
+    std::string ppm = x.run("import -window " + window + " -depth 8 ppm:-");
+    std::istringstream in(ppm);
+    std::string magic;
+    int w = 0, h = 0, max = 0;
+    in >> magic >> w >> h >> max;
+    in.get();
+    size_t at = static_cast<size_t>(in.tellg());
+    if (magic != "P6" || max != 255 || w <= 0 || h <= 0 || ppm.size() < at + size_t(w) * h * 3) return -1;
+    int bands = 0;
+    bool in_band = false;
+    for (int y = 0; y < h; ++y) {
+        bool red = false;
+        for (int px = 0; px < w && !red; ++px) {
+            const char* p = ppm.data() + at + (size_t(y) * w + px) * 3;
+            red = uint8_t(p[0]) == 0xFF && p[1] == 0 && p[2] == 0;
+        }
+        if (red && !in_band) ++bands;
+        in_band = red;
+    }
+    return bands;
+}
+
+}  // namespace reliability

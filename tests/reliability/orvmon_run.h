@@ -1,0 +1,64 @@
+// The real orvmon, as a user starts it: a copy of the program in a
+// directory of the test's own (so its profile lands there), a drive map of
+// the test's own, on a private X server or with no windows at all.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/types.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "settings.h"
+#include "x_server.h"
+
+namespace reliability {
+
+namespace fs = std::filesystem;
+
+class OrvmonRun {
+public:
+    // A scratch directory with program/orvmon and home/ in it.
+    OrvmonRun();
+    ~OrvmonRun();
+    OrvmonRun(const OrvmonRun&) = delete;
+    OrvmonRun& operator=(const OrvmonRun&) = delete;
+
+    const fs::path& dir() const { return dir_; }
+    fs::path program() const { return dir_ / "program/orvmon"; }
+    fs::path ini() const { return dir_ / "program/ORVMON.INI"; }
+    fs::path drive_map() const { return dir_ / "drives"; }
+
+    // C:, D: and E: (or `mask`) watched every second, with no alarm.
+    static MonitorSettings Watching(ULONG mask);
+    void store(const MonitorSettings& settings) const;
+    // The PREFERENCE record in the profile, or nothing.
+    bool stored(MonitorSettings& settings) const;
+
+    // Starts it on `x`, or headless when x is null; `mountinfo` is the
+    // mount table it reads.
+    void start(const sdl_test::XServer* x, const std::string& mountinfo = "/proc/self/mountinfo");
+    pid_t pid() const { return pid_; }
+    bool running();
+    // SIGTERM, as the session ending would send: its exit status, or -1
+    // when it did not end within ten seconds.
+    int stop();
+    // Its exit status once it ends within `ms`, else -1.
+    int wait(int ms);
+    std::string errors() const;
+
+private:
+    fs::path dir_;
+    pid_t pid_ = -1;
+};
+
+// The window called `name` on `x` once it shows (ten seconds at most), or "".
+std::string find_window(const sdl_test::XServer& x, const std::string& name);
+// Bands of rows of the window's pixels that show red: one a gauge row.
+int gauge_rows(const sdl_test::XServer& x, const std::string& window);
+// Real time, ten seconds at most: true once done() holds.
+bool eventually(const std::function<bool()>& done, int ms = 10000);
+
+}  // namespace reliability
