@@ -113,8 +113,11 @@ HINI PrfOpenProfile(HAB, PCSZ pszFileName) {
     if (!pszFileName || !*pszFileName) return NULLHANDLE;
     std::optional<std::string> path = platform::dos::host_path(pszFileName);
     struct stat st;
-    if (!path || path->back() == '/' || (::stat(path->c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
+    if (!path || path->back() == '/') return NULLHANDLE;
+    if (::stat(path->c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        tell_not_a_profile(*path);
         return NULLHANDLE;
+    }
     return profiles().create(open_profile{std::move(*path)}).first;
 }
 

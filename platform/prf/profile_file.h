@@ -28,7 +28,11 @@ struct loaded {
 // Files above this size are taken for something that is not a profile.
 constexpr size_t max_profile_size = 16 << 20;
 
+// Says on standard error, once a file and a reason, what is wrong with a
+// file that is not missing and not ok.
 loaded load_profile_file(const std::string& path);
+// The same for a directory where a profile was asked for.
+void tell_not_a_profile(const std::string& path);
 
 // Applies `change` to the current contents and stores the result. `change`
 // returns false when it changed nothing; the file is then left as it is, and

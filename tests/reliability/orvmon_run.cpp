@@ -19,9 +19,14 @@ namespace reliability {
 OrvmonRun::OrvmonRun() {
     std::string tmpl = (fs::temp_directory_path() / "orvmon-run.XXXXXX").string();
     dir_ = mkdtemp(tmpl.data());
-    fs::create_directories(dir_ / "program");
     fs::create_directories(dir_ / "home");
-    fs::copy_file(ORVMON, program());
+    install_in(dir_ / "program");
+}
+
+void OrvmonRun::install_in(const fs::path& dir) {
+    program_dir_ = dir;
+    fs::create_directories(dir);
+    fs::copy_file(ORVMON, program(), fs::copy_options::overwrite_existing);
 }
 
 OrvmonRun::~OrvmonRun() {
@@ -58,6 +63,7 @@ bool OrvmonRun::stored(MonitorSettings& settings) const {
 
 void OrvmonRun::start(const sdl_test::XServer* x, const std::string& mountinfo) {
     fs::path errors = dir_ / "stderr";
+    status_ = -1;
     pid_ = fork();
     if (pid_ == 0) {
         int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -86,23 +92,35 @@ void OrvmonRun::start(const sdl_test::XServer* x, const std::string& mountinfo) 
     }
 }
 
-bool OrvmonRun::running() { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+bool OrvmonRun::reap() {
+    int status = 0;
+    if (pid_ <= 0 || waitpid(pid_, &status, WNOHANG) != pid_) return false;
+    pid_ = -1;
+    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return true;
+}
+
+bool OrvmonRun::running() { return pid_ > 0 && !reap(); }
 
 int OrvmonRun::wait(int ms) {
-    if (pid_ <= 0) return -1;
     for (auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);;) {
-        int status = 0;
-        if (waitpid(pid_, &status, WNOHANG) == pid_) {
-            pid_ = -1;
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
+        if (pid_ <= 0 || reap()) return status_;
         if (std::chrono::steady_clock::now() >= until) return -1;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 }
 
+// Until then a SIGTERM would end it where it stands, unsaved.
+bool OrvmonRun::catches_signals() {
+    std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.compare(0, 7, "SigCgt:") == 0) return std::stoull(line.substr(7), nullptr, 16) & (1ull << (SIGTERM - 1));
+    return false;
+}
+
 int OrvmonRun::stop() {
-    if (pid_ <= 0) return -1;
+    if (pid_ <= 0) return status_;
+    EXPECT_TRUE(eventually([&] { return catches_signals() || !running(); })) << "it never took SIGTERM for a close";
     kill(pid_, SIGTERM);
     return wait(10000);
 }

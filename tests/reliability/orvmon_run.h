@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,8 +28,11 @@ public:
     OrvmonRun& operator=(const OrvmonRun&) = delete;
 
     const fs::path& dir() const { return dir_; }
-    fs::path program() const { return dir_ / "program/orvmon"; }
-    fs::path ini() const { return dir_ / "program/ORVMON.INI"; }
+    fs::path program() const { return program_dir_ / "orvmon"; }
+    fs::path ini() const { return program_dir_ / "ORVMON.INI"; }
+    // The program copied to `dir` and started from there, so its profile
+    // is there too.
+    void install_in(const fs::path& dir);
     fs::path drive_map() const { return dir_ / "drives"; }
 
     // C:, D: and E: (or `mask`) watched every second, with no alarm.
@@ -42,6 +46,8 @@ public:
     void start(const sdl_test::XServer* x, const std::string& mountinfo = "/proc/self/mountinfo");
     pid_t pid() const { return pid_; }
     bool running();
+    // Once it has a window to close on a signal.
+    bool catches_signals();
     // SIGTERM, as the session ending would send: its exit status, or -1
     // when it did not end within ten seconds.
     int stop();
@@ -50,8 +56,11 @@ public:
     std::string errors() const;
 
 private:
-    fs::path dir_;
+    bool reap();
+
+    fs::path dir_, program_dir_;
     pid_t pid_ = -1;
+    int status_ = -1;
 };
 
 // The window called `name` on `x` once it shows (ten seconds at most), or "".

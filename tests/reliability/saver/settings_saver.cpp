@@ -1,0 +1,27 @@
+// settings_saver PROFILE FIRST: saves the monitor's settings record in
+// PROFILE again and again, the interval FIRST, FIRST+1, ..., and writes
+// each number on standard output once it is saved, until it is killed.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "pmprf.h"
+#include "settings.h"
+
+int main(int argc, char** argv) {
+    if (argc != 3) return 2;
+    HINI profile = PrfOpenProfile(0, argv[1]);
+    MonitorSettings settings{};
+    settings.driveMask = 0x1C;
+    settings.showDriveLetter = 1;
+    for (ULONG n = std::strtoul(argv[2], nullptr, 10);; ++n) {
+        settings.checkInterval = n;
+        // The other words change too, so a torn record could not pass for a whole one.
+        for (ULONG& k : settings.minimumFreeK) k = n;
+        if (!WriteSettings(profile, settings)) return 1;
+        std::string line = std::to_string(n) + "\n";
+        if (write(STDOUT_FILENO, line.data(), line.size()) < 0) return 1;
+    }
+}
