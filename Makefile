@@ -32,13 +32,13 @@ test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
 
 # The tests again with address and undefined-behaviour sanitizers, then with
-# the thread sanitizer; the real-desktop and package tests are left to the
-# plain run.
+# the thread sanitizer, the real-desktop tests under Xvfb among them; the
+# package tests are left to the plain run.
 test-sanitizers: export LSAN_OPTIONS = suppressions=$(CURDIR)/scripts/lsan.supp print_suppressions=0
 test-sanitizers: export UBSAN_OPTIONS = print_stacktrace=1
 test-sanitizers:
-	@$(MAKE) --no-print-directory test BUILD=build-asan SANITIZE=address,undefined CTEST_ARGS="-LE 'sdl|package'"
-	@$(MAKE) --no-print-directory test BUILD=build-tsan SANITIZE=thread CTEST_ARGS="-LE 'sdl|package'"
+	@$(MAKE) --no-print-directory test BUILD=build-asan SANITIZE=address,undefined CTEST_ARGS="-LE package"
+	@$(MAKE) --no-print-directory test BUILD=build-tsan SANITIZE=thread CTEST_ARGS="-LE package"
 
 bench: build
 	@scripts/bench $(BUILD)

@@ -109,10 +109,12 @@ bool DemoProcess::read_line(std::string& line, int timeout_ms) {
 
 std::string DemoProcess::next(const std::string& word, int timeout_ms) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    std::string line;
+    std::string line, passed;
     for (;;) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || !read_line(line, static_cast<int>(left.count()))) return "<timeout>";
+        if (left.count() <= 0 || !read_line(line, static_cast<int>(left.count())))
+            return passed.empty() ? "<timeout>" : "<timeout after:" + passed + ">";
+        passed += " [" + line + "]";
         if (line == word) return "";
         if (line.compare(0, word.size() + 1, word + " ") == 0) return line.substr(word.size() + 1);
     }

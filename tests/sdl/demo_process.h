@@ -30,7 +30,8 @@ public:
     pid_t pid() const { return pid_; }
     void send(const std::string& line);
     // The rest of the next line that starts with `word`, skipping the lines
-    // before it; "<timeout>" when none comes in time.
+    // before it; "<timeout>" when none comes in time, with the
+    // lines that came instead.
     std::string next(const std::string& word, int timeout_ms = 5000);
     // Closes stdin, which ends the demo; its exit status, or -1.
     int finish(int timeout_ms = 5000);

@@ -109,8 +109,15 @@ TEST_F(DemoUnderOpenbox, TheSizingBorderGoesToTheWindowManager) {
 // Openbox closes the active window on Alt+F4: the program hears WM_CLOSE.
 TEST_F(DemoUnderOpenbox, CloseByTheWindowManagerReachesTheProgram) {
     ASSERT_NO_FATAL_FAILURE(launch());
-    xdotool("windowactivate --sync " + window + " key alt+F4");
-    EXPECT_EQ(demo->next("close"), "");
+    xdotool("windowactivate --sync " + window);
+    // Now and then openbox lets the first Alt+F4 after an activation through
+    // to the window instead of acting on it; the demo only reports keys.
+    std::string closed = "<not yet>";
+    for (int i = 0; i < 5 && closed != ""; ++i) {
+        xdotool("key alt+F4");
+        closed = demo->next("close", 1500);
+    }
+    EXPECT_EQ(closed, "");
     EXPECT_EQ(demo->finish(), 0) << demo->errors();
 }
 
