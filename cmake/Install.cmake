@@ -49,6 +49,7 @@ function(orvane_install_rules)
   endif()
 
   install(FILES ${dist}/${ORVANE_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(FILES ${dist}/${ORVANE_APP_ID}.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
   configure_file(${dist}/${ORVANE_APP_ID}.metainfo.xml.in ${out}/${ORVANE_APP_ID}.metainfo.xml @ONLY)
   install(FILES ${out}/${ORVANE_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
