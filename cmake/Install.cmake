@@ -8,7 +8,10 @@ include(GNUInstallDirs)
 
 # One name for the desktop entry, the icon and the AppStream component.
 set(ORVANE_APP_ID org.orvane.orvmon)
-set(ORVANE_HOMEPAGE "https://orvane.org/" CACHE STRING "The project's web address, for AppStream and the package")
+# The project has no web site of its own yet: the default is in the domain of
+# its mail address, reserved so that it can never lead to anyone else's.
+set(ORVANE_HOMEPAGE "https://orvane.c-seed-ee244e13.example/" CACHE STRING
+    "The project's web address, for AppStream and the package")
 set(ORVANE_HELP_LIBRARY ${PROJECT_SOURCE_DIR}/dist/ORVMON.HLP)
 
 function(orvane_install_rules)
@@ -52,6 +55,10 @@ function(orvane_install_rules)
   install(FILES ${dist}/${ORVANE_APP_ID}.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
   configure_file(${dist}/${ORVANE_APP_ID}.metainfo.xml.in ${out}/${ORVANE_APP_ID}.metainfo.xml @ONLY)
   install(FILES ${out}/${ORVANE_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+  # The AppStream screenshot is the golden picture of the main window, ready
+  # to publish at the address the metainfo gives.
+  configure_file(${PROJECT_SOURCE_DIR}/tests/fixtures/monitor/main_window.png
+                 ${out}/screenshots/orvmon-main-window.png COPYONLY)
 
   # What scripts/deb needs besides the install tree.
   configure_file(${dist}/debian/control.in ${out}/debian/control @ONLY)
