@@ -1,0 +1,32 @@
+// The monitor's help table 150 and its subtables 151 to 154: which panel of
+// ORVMON.HLP answers help in each window, menu item and control.
+#pragma once
+
+#include <span>
+
+#include "pmhelp.h"
+
+enum : ULONG {
+    HELPTABLE_MAIN = 150,
+    HELPSUBTABLE_MAIN = 151,
+    HELPSUBTABLE_DRIVELIMITS = 152,
+    HELPSUBTABLE_PREFERENCES = 153,
+    HELPSUBTABLE_NOITEMS = 154,
+};
+
+// The boxes the help table knows by their window ids.
+enum : ULONG {
+    ID_SAVEQUESTION = 105,
+    ID_LOWSPACEALARM = 106,
+};
+
+struct MonitorHelpSubTable {
+    ULONG id;
+    std::span<const HELPSUBITEM> items;
+};
+
+extern const std::span<const HELPITEM> monitorHelpTable;
+extern const std::span<const MonitorHelpSubTable> monitorHelpSubTables;
+
+// Registers the table and its subtables as the program's own resources.
+void RegisterMonitorHelpTables();
