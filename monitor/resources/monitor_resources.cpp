@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "help_tables.h"
 #include "product_logo.h"
 
 extern const unsigned char embedded_orvmon_bmp[];
@@ -46,4 +47,5 @@ void RegisterMonitorResources() {
     PlatformRegisterResource(RT_BITMAP, ID_PRODUCTBITMAP, embedded_orvane_logo_bmp, embedded_orvane_logo_bmp_size);
     for (const Message& m : messages)
         PlatformRegisterResource(RT_MESSAGE, m.id, m.text, static_cast<ULONG>(std::strlen(m.text)));
+    RegisterMonitorHelpTables();
 }

@@ -1,5 +1,5 @@
 // The monitor's own resources: the action bar and the icon (both id 1), the
-// product bitmap 104 and the message table.
+// product bitmap 104, the message table and the help tables.
 #pragma once
 
 #include "pmres.h"

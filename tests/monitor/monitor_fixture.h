@@ -34,6 +34,21 @@ inline MRESULT PlainWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
+// Where the monitor finds a library as an installed one: orvane/ under the
+// only data directory the test gives it, so that a package installed on
+// this machine is never what a test reads.
+inline std::filesystem::path InstalledHelpLibrary() {
+    const char* data = std::getenv("XDG_DATA_DIRS");
+    return std::filesystem::path(data ? data : "") / "orvane/ORVMON.HLP";
+}
+
+// Each test starts with the monitor's own library there.
+inline void OfferHelpLibrary(const std::filesystem::path& data) {
+    setenv("XDG_DATA_DIRS", data.c_str(), 1);
+    std::filesystem::create_directories(InstalledHelpLibrary().parent_path());
+    std::filesystem::create_symlink(ORVMON_HLP, InstalledHelpLibrary());
+}
+
 class MonitorTest : public ::testing::Test {
 protected:
     MonitorTest() {
@@ -42,6 +57,7 @@ protected:
         dir = std::filesystem::temp_directory_path() / ("orvmon-test-" + std::to_string(::getpid()) + "-" +
                                                         std::to_string(reinterpret_cast<uintptr_t>(this)));
         std::filesystem::create_directories(dir);
+        OfferHelpLibrary(dir / "data");
         monitor.hab = session.hab();
         monitor.profile = PrfOpenProfile(session.hab(), (dir / "ORVMON.INI").c_str());
         WinRegisterClass(session.hab(), "MonitorTest", PlainWndProc, 0, 0);

@@ -356,19 +356,6 @@ TEST_F(ShellTest, AMinimisedWindowKeepsItsNormalPlacementForTheNextStart) {
     EXPECT_EQ((std::vector<LONG>{now.x, now.y, now.cx, now.cy}), (std::vector<LONG>{100, 80, 420, 200}));
 }
 
-TEST_F(ShellTest, WithoutHelpTheHelpItemsDoNothing) {
-    store(ThreeDrives());
-    drives->set('C', {100 * MiB, 60 * MiB, ""});
-    start();
-    ASSERT_EQ(monitor.help, NULLHANDLE);
-    ScriptedUser user(session);
-    for (const char* item : {"Contents", "Overview", "Index", "Help for help..."})
-        user.click_menu(monitor.frame, {"Help", item});
-    session.run_until_idle();
-    EXPECT_TRUE(user.boxes().empty());
-    EXPECT_TRUE(WinIsWindowVisible(monitor.frame));
-}
-
 // The picture a user sees: three drives, labels shown, D: below its
 // minimum, after its alarm has been answered.
 TEST_F(ShellTest, MainWindowLooksAsItShould) {

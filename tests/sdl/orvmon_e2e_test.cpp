@@ -17,9 +17,11 @@
 #include <sys/wait.h>
 #include <thread>
 
+#include "help/viewer.h"
 #include "monitor_resources.h"
 #include "monitor_window.h"
 #include "pmctl.h"
+#include "pmhelp.h"
 #include "sdl_fixture.h"
 #include "testing/session.h"
 
@@ -127,6 +129,7 @@ protected:
         // A copy of the program, so its profile lands here; started through
         // a link from elsewhere, so only its own path finds it.
         fs::copy_file(ORVMON, dir / "program/orvmon");
+        fs::copy_file(ORVMON_HLP, dir / "program/ORVMON.HLP");
         fs::create_symlink(dir / "program/orvmon", dir / "elsewhere/orvmon");
         std::ofstream(dir / "drives") << "D: dir " << (dir / "d").string() << "\nE: dir " << (dir / "e").string()
                                       << "\n";
@@ -266,6 +269,75 @@ TEST_F(OrvmonTest, ASignalClosesItAsTheWindowManagerWouldAndThePlacementIsKept) 
         EXPECT_EQ(ended(), 0);
         EXPECT_EQ(stored_placement(ini()), (std::vector<LONG>{60, x->height() - 80 - 200, 400, 200}));
     }
+}
+
+// The help window of the monitor's own library, laid out headless on a
+// screen of the same size and brought by the same steps to the same page:
+// what the real one must show, pel for pel.
+using HelpSteps = std::function<void(platform::testing::HeadlessSession&, HWND instance)>;
+
+platform::Surface HelpAsLaidOut(int screen_width, int screen_height, int cx, int cy, const HelpSteps& steps) {
+    platform::testing::HeadlessSession session({screen_width, screen_height});
+    RegisterMonitorResources();
+    ULONG flags = monitorFrameFlags;
+    HWND frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, nullptr, "Orvane", 0, 0, ID_MAIN, nullptr);
+    HELPINIT init{};
+    init.cb = sizeof init;
+    init.phtHelpTable = reinterpret_cast<PHELPTABLE>(MAKELONG(150, 0xFFFF));
+    init.pszHelpWindowTitle = const_cast<PSZ>("Orvane Help");
+    init.pszHelpLibraryName = const_cast<PSZ>(ORVMON_HLP);
+    HWND instance = WinCreateHelpInstance(session.hab(), &init);
+    WinAssociateHelpInstance(instance, frame);
+    WinSendMsg(instance, HM_DISPLAY_HELP, MPFROMSHORT(2000), MPFROMSHORT(HM_RESOURCEID));
+    session.run_until_idle();
+    HWND viewer = platform::help::viewer_state(instance).frame;
+    WinSetWindowPos(viewer, HWND_TOP, 0, 0, cx, cy, SWP_SIZE);
+    session.run_until_idle();
+    steps(session, instance);
+    session.run_until_idle();
+    platform::Surface s = session.capture(viewer);
+    WinDestroyHelpInstance(instance);
+    WinDestroyWindow(frame);
+    return s;
+}
+
+// F1 in the real monitor opens its help on the overview; the contents and a
+// search by keyboard show what they show headless.
+TEST_F(OrvmonTest, F1OpensItsHelpOnTheOverviewAndContentsAndSearchWork) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    keys("F1");
+    std::string help = appears("Orvane Help");
+    ASSERT_FALSE(help.empty()) << "F1 opened no help window\n" << demo->errors();
+    XGeometry g;
+    ASSERT_TRUE(eventually([&] { return (g = geometry(help)).width > 0; }));
+    auto shows = [&](const HelpSteps& steps) {
+        platform::Surface want = HelpAsLaidOut(x->width(), x->height(), g.width, g.height, steps);
+        std::string diff;
+        eventually([&] { return (diff = first_difference(want, screenshot(help))).empty(); });
+        return diff;
+    };
+    auto contents = [](platform::testing::HeadlessSession& s, HWND in) {
+        s.chord(platform::help::viewer_state(in).view, 'c', platform::mod_alt);
+    };
+    auto search = [&](platform::testing::HeadlessSession& s, HWND in) {
+        contents(s, in);
+        HWND view = platform::help::viewer_state(in).view;
+        s.chord(view, 's', platform::mod_alt);
+        s.type(view, "repeat alarms");
+        s.press(view, VK_ENTER);
+    };
+    EXPECT_EQ(shows([](auto&, HWND) {}), "") << "not the overview";
+    keys("alt+c");
+    EXPECT_EQ(shows(contents), "") << "not the contents";
+    keys("alt+s");
+    xdotool("type --delay 40 'repeat alarms'");
+    keys("Return");
+    EXPECT_EQ(shows(search), "") << "not what the search found first";
+
+    keys("Escape");
+    EXPECT_TRUE(disappears("Orvane Help"));
+    kill(demo->pid(), SIGTERM);
+    EXPECT_EQ(ended(), 0);
 }
 
 // What a user sees on a terminal: a short text and status 0 for --help and

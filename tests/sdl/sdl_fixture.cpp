@@ -52,9 +52,11 @@ Pos DemoTest::pos_until(const std::function<bool(const Pos&)>& done) {
     return p;
 }
 
-XGeometry DemoTest::geometry() const {
+XGeometry DemoTest::geometry() const { return geometry(window); }
+
+XGeometry DemoTest::geometry(const std::string& x_window) const {
     XGeometry g;
-    std::istringstream in(xdotool("getwindowgeometry --shell " + window));
+    std::istringstream in(xdotool("getwindowgeometry --shell " + x_window));
     for (std::string line; std::getline(in, line);) {
         size_t eq = line.find('=');
         if (eq == std::string::npos) continue;

@@ -43,6 +43,7 @@ protected:
     // pass; the last answer.
     Pos pos_until(const std::function<bool(const Pos&)>& done);
     XGeometry geometry() const;
+    XGeometry geometry(const std::string& x_window) const;
     XGeometry geometry_until(const XGeometry& wanted) const;
     // The window's pixels as the X server has them, row 0 at the bottom as
     // the platform's buffers are.
