@@ -20,6 +20,10 @@ OrvmonRun::OrvmonRun() {
     std::string tmpl = (fs::temp_directory_path() / "orvmon-run.XXXXXX").string();
     dir_ = mkdtemp(tmpl.data());
     fs::create_directories(dir_ / "home");
+    // Its help as a package installs it, so the program's own directory
+    // holds only what the program writes there.
+    fs::create_directories(dir_ / "data/orvane");
+    fs::copy_file(ORVMON_HLP, dir_ / "data/orvane/ORVMON.HLP");
     install_in(dir_ / "program");
 }
 
@@ -85,6 +89,7 @@ void OrvmonRun::start(const sdl_test::XServer* x, const std::string& mountinfo) 
         setenv("ASAN_OPTIONS", "detect_leaks=0", 0);
         setenv("HOME", (dir_ / "home").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (dir_ / "home/.config").c_str(), 1);
+        setenv("XDG_DATA_DIRS", (dir_ / "data").c_str(), 1);
         setenv("ORVANE_DRIVE_MAP", drive_map().c_str(), 1);
         setenv("ORVANE_MOUNTINFO", mountinfo.c_str(), 1);
         execl(program().c_str(), "orvmon", static_cast<char*>(nullptr));
