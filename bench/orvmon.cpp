@@ -1,0 +1,273 @@
+// What the real orvmon costs while it watches four drives, on an X server of
+// its own, side by side with the floor: a bare loop that makes the same
+// statvfs calls once a second. Its CPU per second and the X server's, its
+// memory, and how soon after exec its window can be seen.
+#include <X11/Xlib.h>
+#include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "settings.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using steady = std::chrono::steady_clock;
+
+constexpr int settle_seconds = 3;
+constexpr int measured_seconds = 20;
+const char* const letters[] = {"C", "D", "E", "F"};
+
+// CPU time of every thread of a process, in nanoseconds: schedstat counts
+// it exactly, where /proc/PID/stat counts whole ticks.
+double cpu_ns(pid_t pid) {
+    double total = 0;
+    std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* d = opendir(tasks.c_str());
+    if (!d) return 0;
+    while (dirent* e = readdir(d)) {
+        if (e->d_name[0] == '.') continue;
+        std::ifstream in(tasks + "/" + e->d_name + "/schedstat");
+        double ns = 0;
+        if (in >> ns) total += ns;
+    }
+    closedir(d);
+    return total;
+}
+
+// Rss and Pss of smaps_rollup, in MB.
+std::pair<double, double> memory_mb(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    double rss = 0, pss = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("Rss:", 0) == 0) rss = std::atof(line.c_str() + 4) / 1024;
+        if (line.rfind("Pss:", 0) == 0) pss = std::atof(line.c_str() + 4) / 1024;
+    }
+    return {rss, pss};
+}
+
+void stop(pid_t pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 300; ++i) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+    std::vector<char*> argv, envp;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], &quiet, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&quiet);
+    return pid;
+}
+
+// Xvfb writes the display it took to -displayfd once it takes clients.
+pid_t start_xvfb(std::string& display) {
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        std::string fd = std::to_string(fds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "1024x768x24",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    char c;
+    while (poll(&p, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) {
+        stop(pid);
+        return -1;
+    }
+    display = ":" + number;
+    return pid;
+}
+
+// The monitor's program directory: a copy of orvmon, its profile (the four
+// drives watched every second, minimums of 0 so no alarm interrupts), the
+// drive map and the four drives' folders.
+bool make_home(const fs::path& dir, const fs::path& orvmon) {
+    std::error_code ec;
+    fs::copy_file(orvmon, dir / "orvmon", ec);
+    if (ec) return false;
+    std::ofstream map(dir / "drives");
+    for (const char* l : letters) {
+        fs::create_directory(dir / l);
+        map << l << ": dir " << (dir / l).string() << "\n";
+    }
+    MonitorSettings s{};
+    s.driveMask = 0b111100;
+    s.checkInterval = 1;
+    s.repeatAlarms = 1;
+    s.showDriveLetter = 1;
+    std::ofstream ini(dir / PROFILE_FILE);
+    ini << "[" PROFILE_APP "]\nPREFERENCE=hex:";
+    const auto* b = reinterpret_cast<const unsigned char*>(&s);
+    char hex[3];
+    for (size_t i = 0; i < sizeof s; ++i) {
+        std::snprintf(hex, sizeof hex, "%02x", b[i]);
+        ini << hex;
+    }
+    ini << "\n";
+    return map.good() && ini.good();
+}
+
+// Waits for the first top-level window to be mapped: with no window
+// manager, mapped on the root is viewable.
+double wait_for_first_window_ms(Display* x, steady::time_point since) {
+    auto until = steady::now() + std::chrono::seconds(10);
+    while (steady::now() < until) {
+        while (XPending(x)) {
+            XEvent e;
+            XNextEvent(x, &e);
+            if (e.type == MapNotify && !e.xmap.override_redirect)
+                return std::chrono::duration<double, std::milli>(steady::now() - since).count();
+        }
+        pollfd p{ConnectionNumber(x), POLLIN, 0};
+        poll(&p, 1, 100);
+    }
+    return -1;
+}
+
+fs::path own_dir() {
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return {};
+    return fs::path(std::string(self, static_cast<size_t>(n))).parent_path();
+}
+
+void BM_OrvmonWatchingFourDrives(benchmark::State& state) {
+    fs::path orvmon = own_dir() / ".." / "monitor" / "orvmon";
+    if (access(orvmon.c_str(), X_OK) != 0) {
+        state.SkipWithError("no monitor/orvmon beside the benchmarks: build orvmon");
+        return;
+    }
+    char dir_template[] = "/tmp/bench_orvmon_XXXXXX";
+    if (!mkdtemp(dir_template)) return;
+    fs::path dir = dir_template;
+    if (!make_home(dir, orvmon)) {
+        state.SkipWithError("cannot prepare the monitor's folder");
+        fs::remove_all(dir);
+        return;
+    }
+    std::string display;
+    pid_t xvfb = start_xvfb(display);
+    Display* x = xvfb > 0 ? XOpenDisplay(display.c_str()) : nullptr;
+    if (!x) {
+        state.SkipWithError("cannot start Xvfb");
+        stop(xvfb);
+        fs::remove_all(dir);
+        return;
+    }
+    XSelectInput(x, DefaultRootWindow(x), SubstructureNotifyMask);
+    XSync(x, False);
+
+    for (auto _ : state) {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            std::string v = *e;
+            for (const char* drop : {"DISPLAY=", "WAYLAND_DISPLAY=", "ORVANE_", "SDL_"})
+                if (v.rfind(drop, 0) == 0) v.clear();
+            if (!v.empty()) env.push_back(v);
+        }
+        env.push_back("DISPLAY=" + display);
+        env.push_back("ORVANE_DRIVE_MAP=" + (dir / "drives").string());
+        env.push_back("SDL_AUDIODRIVER=dummy");
+
+        std::vector<std::string> floor_args{own_dir() / "bench_orvmon", "--floor"};
+        for (const char* l : letters) floor_args.push_back(dir / l);
+        pid_t floor = spawn(floor_args, env);
+
+        auto exec_at = steady::now();
+        pid_t monitor = spawn({(dir / "orvmon").string()}, env);
+        double first_window = monitor > 0 ? wait_for_first_window_ms(x, exec_at) : -1;
+
+        std::this_thread::sleep_for(std::chrono::seconds(settle_seconds));
+        double m0 = cpu_ns(monitor), f0 = cpu_ns(floor), x0 = cpu_ns(xvfb);
+        auto start = steady::now();
+        std::this_thread::sleep_for(std::chrono::seconds(measured_seconds));
+        double m1 = cpu_ns(monitor), f1 = cpu_ns(floor), x1 = cpu_ns(xvfb);
+        double seconds = std::chrono::duration<double>(steady::now() - start).count();
+        auto [rss, pss] = memory_mb(monitor);
+        bool alive = waitpid(monitor, nullptr, WNOHANG) == 0;
+        stop(monitor);
+        stop(floor);
+        if (!alive || first_window < 0) {
+            state.SkipWithError("orvmon ended early or showed no window");
+            break;
+        }
+
+        double monitor_ms = (m1 - m0) / 1e6 / seconds, floor_ms = (f1 - f0) / 1e6 / seconds;
+        state.counters["monitor_cpu_ms_per_s"] = monitor_ms;
+        state.counters["floor_cpu_ms_per_s"] = floor_ms;
+        state.counters["times_floor"] = floor_ms > 0 ? monitor_ms / floor_ms : 0;
+        state.counters["x_cpu_ms_per_s"] = (x1 - x0) / 1e6 / seconds;
+        state.counters["rss_MB"] = rss;
+        state.counters["pss_MB"] = pss;
+        state.counters["first_window_ms"] = first_window;
+    }
+    XCloseDisplay(x);
+    stop(xvfb);
+    fs::remove_all(dir);
+}
+BENCHMARK(BM_OrvmonWatchingFourDrives)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The floor: the four statvfs calls, once a second, and nothing else.
+int Floor(int count, char** dirs) {
+    auto next = steady::now();
+    for (;;) {
+        for (int i = 0; i < count; ++i) {
+            struct statvfs vfs;
+            statvfs(dirs[i], &vfs);
+        }
+        next += std::chrono::seconds(1);
+        std::this_thread::sleep_until(next);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--floor") == 0) return Floor(argc - 2, argv + 2);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
