@@ -40,16 +40,36 @@ void Canvas::narrow(const Rect& r) {
 
 void Canvas::fill(const Rect& r, Pixel c, Mix m) {
     if (m == Mix::leave_alone) return;
+    if (m == Mix::overpaint) {
+        overpaint(r, c);
+        return;
+    }
     for_each_visible(r, [&](const Rect& piece) {
         for (int y = piece.y0; y < piece.y1; ++y) {
             Pixel* row = surface_->row(y);
-            if (m == Mix::overpaint) {
-                fill_pels(row + piece.x0, row + piece.x1, c);
-            } else {
-                for (int x = piece.x0; x < piece.x1; ++x) row[x] = mixed(row[x], c, m);
-            }
+            for (int x = piece.x0; x < piece.x1; ++x) row[x] = mixed(row[x], c, m);
         }
     });
+}
+
+// Pels that already have the colour are neither written nor counted as
+// changed: a window that whitens the same large area on every timer tick
+// then gives the host nothing to compare, let alone to show.
+void Canvas::overpaint(const Rect& r, Pixel c) {
+    Rect b = r.offset(origin_.x, origin_.y);
+    if (b.intersect(bounds_).empty()) return;
+    for (const Rect& clip : clip_) {
+        Rect piece = b.intersect(clip);
+        for (int y = piece.y0; y < piece.y1; ++y) {
+            Pixel* row = surface_->row(y);
+            Pixel* from = first_other(row + piece.x0, row + piece.x1, c);
+            if (from == row + piece.x1) continue;
+            Pixel* to = row + piece.x1;
+            while (to[-1] == c) --to;
+            fill_pels(from, to, c);
+            changed_ = changed_.unite({static_cast<int>(from - row), y, static_cast<int>(to - row), y + 1});
+        }
+    }
 }
 
 void Canvas::plot(int x, int y, Pixel c, Mix m) {

@@ -56,6 +56,18 @@ inline void fill_pels(Pixel* from, Pixel* to, Pixel v) {
     for (; from < to; ++from) *from = v;
 }
 
+// The first of the pels [from, to) that is not v, or to; eight at a time,
+// which the compiler turns into vector compares.
+inline Pixel* first_other(Pixel* from, Pixel* to, Pixel v) {
+    for (; to - from >= 8; from += 8) {
+        Pixel differ = 0;
+        for (int i = 0; i < 8; ++i) differ |= from[i] ^ v;
+        if (differ) break;
+    }
+    while (from < to && *from == v) ++from;
+    return from;
+}
+
 class Canvas {
 public:
     // The clip rectangles must not overlap, or a xor would undo itself.
@@ -102,6 +114,8 @@ public:
     }
 
 private:
+    void overpaint(const Rect& r, Pixel c);
+
     Surface* surface_;
     std::vector<Rect> clip_;
     Rect bounds_;  // of the clip

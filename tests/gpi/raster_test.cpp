@@ -58,6 +58,21 @@ TEST(Raster, SquareBoxesCoverExactlyTheirRectangleInEveryMode) {
     }
 }
 
+// Overpainting what is already there changes nothing, so nothing of it
+// reaches the host; only the pels that differ count.
+TEST(Raster, OverpaintCountsOnlyThePelsThatDiffer) {
+    Sheet sheet;
+    sheet.s.row(7)[20] = ink;
+    sheet.s.row(9)[3] = ink;
+    Canvas c = sheet.canvas({{0, 0, 40, 8}, {0, 8, 40, 30}});
+    fill_box(c, {0, 0, 40, 30}, 0, 0, paper, Mix::overpaint);
+    EXPECT_TRUE(sheet.inked().empty());
+    EXPECT_EQ(c.changed(), (Rect{3, 7, 21, 10}));
+    Canvas again = sheet.canvas();
+    fill_box(again, {0, 0, 40, 30}, 0, 0, paper, Mix::overpaint);
+    EXPECT_TRUE(again.changed().empty());
+}
+
 TEST(Raster, XorOutlineTouchesEachPelOnce) {
     // A pel drawn twice under xor would come back as paper.
     for (Rect box : {Rect{2, 2, 12, 9}, Rect{2, 2, 3, 9}, Rect{2, 2, 12, 3}, Rect{2, 2, 4, 4}}) {
