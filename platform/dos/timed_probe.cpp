@@ -1,6 +1,5 @@
 #include "dos/timed_probe.h"
 
-#include <sched.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
@@ -29,38 +28,11 @@ struct Probe {
 
 namespace {
 
-using std::chrono::steady_clock;
-
-// A survey asks its drives one after another, each a few microseconds after
-// the last answer, and a statvfs takes microseconds: so caller and worker
-// first watch for each other this long, in real time, before they sleep.
-constexpr auto spin_time = std::chrono::microseconds(50);
-// Long enough that a monitor polling every second keeps its workers.
+// Long enough that a monitor polling every second keeps its workers. Neither
+// side spins while it waits for the other: a monitor asks a handful of
+// drives once a second, and a spin of tens of microseconds on each side of
+// every query cost it more than the queries themselves.
 constexpr auto idle_life = std::chrono::seconds(30);
-
-void cpu_relax() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__)
-    asm volatile("yield");
-#endif
-}
-
-bool several_processors() {
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set) > 1;
-    return std::thread::hardware_concurrency() > 1;
-}
-
-// On one processor the other side cannot run while this one spins.
-template <class Ready>
-bool spin_for(Ready ready) {
-    static const bool worth_it = several_processors();
-    if (!worth_it) return ready();
-    for (auto until = steady_clock::now() + spin_time; !ready(); cpu_relax())
-        if (steady_clock::now() >= until) return false;
-    return true;
-}
 
 struct Job {
     std::shared_ptr<Probe> probe;
@@ -72,7 +44,7 @@ struct Job {
 struct Worker {
     std::condition_variable cv;
     Job job;
-    std::atomic<bool> handed{false};  // set after `job`, so a spinning worker takes it without the lock
+    std::atomic<bool> handed{false};  // set after `job`, under the lock
 };
 
 struct Workers {
@@ -107,7 +79,7 @@ void serve(std::shared_ptr<Worker> self) {
     Workers& w = workers();
     auto handed = [&] { return self->handed.load(std::memory_order_acquire); };
     for (;;) {
-        if (!spin_for(handed)) {
+        {
             std::unique_lock lock(w.mutex);
             if (!self->cv.wait_for(lock, idle_life, handed)) {
                 std::erase(w.free, self);
@@ -168,8 +140,6 @@ std::shared_ptr<Probe> start_probe(const std::string& key, std::function<FsAnswe
 }
 
 std::optional<FsAnswer> await_probe(Probe& p, Millis deadline) {
-    // The answer is written before `done` and never again.
-    if (spin_for([&] { return p.done.load(std::memory_order_acquire); })) return p.answer;
     {
         std::lock_guard lock(p.mutex);
         if (p.done) return p.answer;
