@@ -121,16 +121,17 @@ pid_t start_xvfb(std::string& display) {
 }
 
 // The monitor's program directory: a copy of orvmon, its profile (the four
-// drives watched every second, minimums of 0 so no alarm interrupts), the
-// drive map and the four drives' folders.
-bool make_home(const fs::path& dir, const fs::path& orvmon) {
+// drives watched every second, minimums of 0 so no alarm interrupts) and
+// the drive map. The drives are folders on a file system that nobody else
+// writes to, so that what is measured is a tick that changes nothing.
+bool make_home(const fs::path& dir, const fs::path& drives, const fs::path& orvmon) {
     std::error_code ec;
     fs::copy_file(orvmon, dir / "orvmon", ec);
     if (ec) return false;
     std::ofstream map(dir / "drives");
     for (const char* l : letters) {
-        fs::create_directory(dir / l);
-        map << l << ": dir " << (dir / l).string() << "\n";
+        fs::create_directory(drives / l);
+        map << l << ": dir " << (drives / l).string() << "\n";
     }
     MonitorSettings s{};
     s.driveMask = 0b111100;
@@ -182,9 +183,15 @@ void BM_OrvmonWatchingFourDrives(benchmark::State& state) {
     char dir_template[] = "/tmp/bench_orvmon_XXXXXX";
     if (!mkdtemp(dir_template)) return;
     fs::path dir = dir_template;
-    if (!make_home(dir, orvmon)) {
-        state.SkipWithError("cannot prepare the monitor's folder");
+    char drives_template[] = "/dev/shm/bench_orvmon_XXXXXX";
+    fs::path drives = mkdtemp(drives_template) ? fs::path(drives_template) : dir;
+    auto clean = [&] {
         fs::remove_all(dir);
+        fs::remove_all(drives);
+    };
+    if (!make_home(dir, drives, orvmon)) {
+        state.SkipWithError("cannot prepare the monitor's folder");
+        clean();
         return;
     }
     std::string display;
@@ -193,7 +200,7 @@ void BM_OrvmonWatchingFourDrives(benchmark::State& state) {
     if (!x) {
         state.SkipWithError("cannot start Xvfb");
         stop(xvfb);
-        fs::remove_all(dir);
+        clean();
         return;
     }
     XSelectInput(x, DefaultRootWindow(x), SubstructureNotifyMask);
@@ -212,7 +219,7 @@ void BM_OrvmonWatchingFourDrives(benchmark::State& state) {
         env.push_back("SDL_AUDIODRIVER=dummy");
 
         std::vector<std::string> floor_args{own_dir() / "bench_orvmon", "--floor"};
-        for (const char* l : letters) floor_args.push_back(dir / l);
+        for (const char* l : letters) floor_args.push_back(drives / l);
         pid_t floor = spawn(floor_args, env);
 
         auto exec_at = steady::now();
@@ -245,7 +252,7 @@ void BM_OrvmonWatchingFourDrives(benchmark::State& state) {
     }
     XCloseDisplay(x);
     stop(xvfb);
-    fs::remove_all(dir);
+    clean();
 }
 BENCHMARK(BM_OrvmonWatchingFourDrives)->Iterations(1)->Unit(benchmark::kSecond);
 
