@@ -28,16 +28,17 @@ void disc(HPS hps, const RECTL& r, LONG fill_color, LONG edge) {
     GpiBox(hps, DRO_OUTLINE, &b, d, d);
 }
 
-// A filled triangle pointing up or down, centred in r.
+// A filled triangle pointing up or down, centred in r: rows of odd widths
+// down to a single pel at the tip, so it stays sharp in a narrow button.
 void triangle(HPS hps, const RECTL& r, bool up, LONG color) {
     int w = r.xRight - r.xLeft, h = r.yTop - r.yBottom;
-    int half = std::max(1, std::min(w / 2 - 2, h - 4) / 2 + 1);
-    int cx = r.xLeft + w / 2;
-    int cy = r.yBottom + (h - half) / 2;
-    for (int i = 0; i < half; ++i) {
-        int row = up ? cy + i : cy + half - 1 - i;
-        int spread = half - 1 - i;
-        hline(hps, cx - spread - 1, cx + spread + 1, row, color);
+    int rows = std::max(1, std::min((w + 1) / 2, h - 4));
+    int cx = r.xLeft + (w - 1) / 2;
+    int cy = r.yBottom + (h - rows) / 2;
+    for (int i = 0; i < rows; ++i) {
+        int row = up ? cy + i : cy + rows - 1 - i;
+        int spread = rows - 1 - i;
+        hline(hps, cx - spread, cx + spread + 1, row, color);
     }
 }
 

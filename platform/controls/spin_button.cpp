@@ -55,7 +55,9 @@ bool parse(const std::string& text, LONG& out) {
 RECTL arrows_rect(HWND hwnd) {
     RECTL r = window_rect(hwnd);
     if (!(window_style(hwnd) & SPBS_MASTER)) return {r.xRight, r.yBottom, r.xRight, r.yTop};
-    LONG w = std::clamp<LONG>((r.yTop - r.yBottom) * 3 / 4, 10, 16);
+    // Two fifths of the height: a field of 48 dialog units then holds seven
+    // digits and the caret beside its arrows.
+    LONG w = std::clamp<LONG>(((r.yTop - r.yBottom) * 2 + 2) / 5, 9, 16);
     return {r.xRight - w, r.yBottom, r.xRight, r.yTop};
 }
 

@@ -529,6 +529,31 @@ TEST_F(DialogTest, DriveLimitsControlsLieWhereTheirDialogUnitsPutThem) {
     Run(DLG_DRIVELIMITS);
 }
 
+// The largest minimum a field takes, 9999999, shows whole in the field's
+// 48 dialog units: its seventh digit is drawn as the sixth is, not cut off
+// by the arrows.
+TEST_F(DialogTest, ASevenDigitMinimumShowsWhole) {
+    monitor.settings.minimumFreeK[C] = 9999999;
+    user.on_window(DLG_DRIVELIMITS).then([&](ScriptedUser&, HWND dlg) {
+        HWND spin = WinWindowFromID(dlg, DID_DRIVEMINIMUM + C);
+        session.run_until_idle();
+        platform::Surface field = session.capture(spin);
+        HPS hps = WinGetPS(spin);
+        LONG digit = TextWidth(hps, "9");
+        WinReleasePS(hps);
+        int first = -1;
+        for (int x = 0; x < field.width && first < 0; ++x)
+            for (int y = 0; y < field.height; ++y)
+                if (field.at(x, y) == black) first = x;
+        ASSERT_GE(first, 0);
+        ASSERT_LE(first + 7 * digit, field.width);
+        for (int y = 0; y < field.height; ++y)
+            for (int x = 0; x < digit; ++x)
+                ASSERT_EQ(field.at(first + 6 * digit + x, y), field.at(first + 5 * digit + x, y)) << x << "," << y;
+    }).key(VK_ESC);
+    Run(DLG_DRIVELIMITS);
+}
+
 TEST_F(DialogTest, AboutBoxHasNoTitleBarAndClosesByOkOrEsc) {
     for (bool by_esc : {false, true}) {
         SCOPED_TRACE(by_esc ? "Esc" : "OK");
