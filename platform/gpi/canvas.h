@@ -56,13 +56,15 @@ inline void fill_pels(Pixel* from, Pixel* to, Pixel v) {
     for (; from < to; ++from) *from = v;
 }
 
-// The first of the pels [from, to) that is not v, or to; eight at a time,
-// which the compiler turns into vector compares.
+// The first of the pels [from, to) that is not v, or to. Whole runs are
+// compared with memcmp, which the C library does with the widest vector
+// compares the processor has.
 inline Pixel* first_other(Pixel* from, Pixel* to, Pixel v) {
-    for (; to - from >= 8; from += 8) {
-        Pixel differ = 0;
-        for (int i = 0; i < 8; ++i) differ |= from[i] ^ v;
-        if (differ) break;
+    constexpr int run = 64;
+    if (to - from >= run) {
+        Pixel same[run];
+        fill_pels(same, same + run, v);
+        while (to - from >= run && std::memcmp(from, same, sizeof same) == 0) from += run;
     }
     while (from < to && *from == v) ++from;
     return from;
