@@ -341,22 +341,27 @@ TEST_F(OrvmonTest, F1OpensItsHelpOnTheOverviewAndContentsAndSearchWork) {
 }
 
 // What a user sees on a terminal: a short text and status 0 for --help and
-// --version, no window; without a display one line saying why, and not 0.
+// --version, no window; without a display, or without its font, one line
+// saying why, and not 0.
 TEST(Orvmon, CommandLine) {
+    std::string no_fonts = ::testing::TempDir() + "orvmon-no-fonts.conf";
+    std::ofstream(no_fonts) << "<?xml version=\"1.0\"?><fontconfig><cachedir>" << no_fonts
+                            << ".cache</cachedir></fontconfig>\n";
     struct Case {
         const char* args;
-        bool display;
+        std::string env;
         const char* says;
         bool ok;
     };
     const Case cases[] = {
-        {"--help", false, "Usage: orvmon", true},
-        {"--version", false, "orvmon (Orvane) " ORVANE_VERSION "\n", true},
-        {"", false, "cannot open a window", false},
+        {"--help", "", "Usage: orvmon", true},
+        {"--version", "", "orvmon (Orvane) " ORVANE_VERSION "\n", true},
+        {"", "", "cannot open a window", false},
+        {"", "ORVANE_DRIVER=headless FONTCONFIG_FILE=" + no_fonts, "install the package fonts-dejavu-core", false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.args);
-        std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u ORVANE_DRIVER ") + ORVMON + " " +
+        SCOPED_TRACE(c.args + (" " + c.env));
+        std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u ORVANE_DRIVER " + c.env + " " + ORVMON + " " +
                               c.args + " 2>&1";
         FILE* p = popen(command.c_str(), "r");
         ASSERT_TRUE(p);
