@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "needs.h"
 #include "pmwp.h"
+#include "program_object.h"
 
 namespace fs = std::filesystem;
 
@@ -64,6 +66,39 @@ TEST(WrittenDesktopEntry, PassesTheDesktopValidator) {
         EXPECT_EQ(v.status, 0) << c.file << ":\n" << v.output;
         EXPECT_EQ(v.output, "") << c.file;
     }
+}
+
+// The menu entry that the distribution's own command file makes, as the
+// installer makes it, installing into C:\ORVMON.
+TEST(WrittenDesktopEntry, TheDistributionsMenuEntryPassesTheDesktopValidator) {
+    NEEDS(std::system("command -v desktop-file-validate >/dev/null") == 0,
+          "desktop-file-validate is missing: scripts/bootstrap installs desktop-file-utils");
+    // Only this test's entries, whatever ran before it in this process.
+    fs::remove_all(Menu());
+    fs::remove_all(Desktop());
+    std::ifstream commands(DIST_COMMAND_FILE);
+    ASSERT_TRUE(commands) << DIST_COMMAND_FILE;
+    int entries = 0;
+    for (std::string line; std::getline(commands, line);) {
+        if (line.empty() || line[0] != '@') continue;
+        ProgramObjectLine object = SplitProgramObjectLine(line.c_str() + 1, "C:\\ORVMON");
+        ASSERT_NE(WinCreateObject(object.objectClass.c_str(), object.title.c_str(), object.setup.c_str(),
+                                  object.location.c_str(), CO_REPLACEIFEXISTS),
+                  0u)
+            << line;
+        ++entries;
+    }
+    ASSERT_GT(entries, 0) << DIST_COMMAND_FILE << " makes no menu entry";
+    for (const fs::path& dir : {Menu(), Desktop()}) {
+        if (!fs::exists(dir)) continue;
+        for (const auto& file : fs::directory_iterator(dir)) {
+            Validated v = Validate(file.path());
+            EXPECT_EQ(v.status, 0) << file.path() << ":\n" << v.output;
+            EXPECT_EQ(v.output, "") << file.path();
+            --entries;
+        }
+    }
+    EXPECT_EQ(entries, 0) << "not every program object line made its entry";
 }
 
 }  // namespace
