@@ -12,7 +12,6 @@ set(ORVANE_APP_ID org.orvane.orvmon)
 # its mail address, reserved so that it can never lead to anyone else's.
 set(ORVANE_HOMEPAGE "https://orvane.c-seed-ee244e13.example/" CACHE STRING
     "The project's web address, for AppStream and the package")
-set(ORVANE_HELP_LIBRARY ${PROJECT_SOURCE_DIR}/dist/ORVMON.HLP)
 
 function(orvane_install_rules)
   set(dist ${PROJECT_SOURCE_DIR}/dist)
@@ -47,8 +46,9 @@ function(orvane_install_rules)
   if(TARGET installer)
     install(TARGETS installer RUNTIME DESTINATION lib/orvane)
   endif()
-  if(EXISTS ${ORVANE_HELP_LIBRARY})
-    install(FILES ${ORVANE_HELP_LIBRARY} DESTINATION ${CMAKE_INSTALL_DATADIR}/orvane)
+  # The library as the build checked it against the monitor's help table.
+  if(TARGET orvmon_help)
+    install(FILES ${ORVMON_HELP_LIBRARY} DESTINATION ${CMAKE_INSTALL_DATADIR}/orvane)
   endif()
 
   install(FILES ${dist}/${ORVANE_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

@@ -51,7 +51,7 @@ void Stop(pid_t pid) {
 }
 
 TEST(InstalledMonitor, FindsItsHelpLibrary) {
-    if (!fs::exists(HELP_LIBRARY)) GTEST_SKIP() << "there is no help library " HELP_LIBRARY " to install yet";
+    if (!HELP_BUILT) GTEST_SKIP() << "this build makes no help library to install";
     fs::path root = PACKAGE_ROOT;
     ASSERT_TRUE(fs::exists(root / "usr/share/orvane/ORVMON.HLP")) << "the package holds no help library";
     for (const char* tool : {"Xvfb", "openbox", "xdotool", "xprop"})
