@@ -1,6 +1,8 @@
 #include "core/queue.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "core/driver.h"
 #include "core/spy.h"
@@ -123,7 +125,10 @@ Millis next_deadline(const Queue& q) {
 
 bool take_message(Queue& q, QMSG& m, HWND filter, ULONG first, ULONG last, bool remove) {
     if (take_posted(q, m, filter, first, last, remove)) return true;
-    if (q.drives_host) pump_host_events(q);
+    if (q.drives_host) {
+        q.host_looked_at = platform::clock().now();
+        pump_host_events(q);
+    }
     if (take_input(q, m, filter, first, last, remove)) return true;
     if (take_paint(q, m, filter, first, last)) return true;
     return take_timer(q, m, filter, first, last, remove);
@@ -150,6 +155,18 @@ bool spin_for_post(Queue& q) {
         pause();
     }
     return false;
+}
+
+// While posts stream in, a short nap between looks costs the window thread
+// one system call for every few dozen messages, where spinning would keep
+// it busy all the time the sender works and sleeping would make the sender
+// wake it through the host for each one.
+bool nap_for_post(Queue& q) {
+    for (int i = 0; i < 8; ++i) {
+        if (q.posted.linked()) return true;
+        std::this_thread::sleep_for(std::chrono::microseconds(20));
+    }
+    return q.posted.linked();
 }
 
 void wait_for_work(Queue& q) {
@@ -286,6 +303,15 @@ BOOL WinGetMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG first, ULONG last) {
     Queue* q = tl_queue;
     if (!q || !pqmsg) return FALSE;
     for (;;) {
+        // While another thread streams posts in, the host is looked at (its
+        // events read, changed surfaces shown) once a millisecond, not each
+        // time the queue runs dry for a moment: reading the host's events
+        // costs system calls, which a sender posting every few microseconds
+        // would otherwise make the window thread pay for every message.
+        if (take_posted(*q, *pqmsg, hwndFilter, first, last, true)) return pqmsg->msg != WM_QUIT;
+        bool look = !q->drives_host || platform::clock().now() != q->host_looked_at;
+        if (!look && nap_for_post(*q)) continue;
+        flush_surfaces(*q);
         if (take_message(*q, *pqmsg, hwndFilter, first, last, true)) return pqmsg->msg != WM_QUIT;
         flush_surfaces(*q);
         wait_for_work(*q);

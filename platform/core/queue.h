@@ -51,6 +51,7 @@ struct Queue {
     std::vector<HWND> needs_paint;
     std::vector<Timer> timers;
     int modal_depth = 0;
+    Millis host_looked_at = ~Millis{0};  // when the host's events were last read
 };
 
 constexpr size_t default_queue_capacity = 65536;
