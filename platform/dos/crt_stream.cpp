@@ -14,6 +14,7 @@
 namespace {
 
 constexpr size_t buffer_size = 64 * 1024;
+constexpr size_t writeback_step = 8 << 20;
 constexpr unsigned char ctrl_z = 0x1A;
 
 }  // namespace
@@ -28,6 +29,7 @@ struct CRT_FILE {
     std::unique_ptr<unsigned char[]> buf{new unsigned char[buffer_size]};
     size_t pos = 0;  // reading: the unread bytes are [pos, len)
     size_t len = 0;  // writing: [0, len) waits to be written
+    size_t unstarted = 0;  // written bytes the device has not been asked to take yet
 };
 
 namespace {
@@ -66,9 +68,24 @@ int next_text_byte(CRT_FILE* f) {
     }
 }
 
+// A large file is handed to the device as it is written, so the fsync that
+// ends a copy waits for the last few megabytes instead of all of them: the
+// kernel itself would start only once a tenth of memory is dirty. A hint;
+// what cannot take it (a pipe, some file systems) goes on as before.
+void wrote(CRT_FILE* f, size_t bytes) {
+    f->unstarted += bytes;
+    if (f->unstarted < writeback_step) return;
+    off_t end = lseek(f->fd, 0, SEEK_CUR);
+    if (end >= static_cast<off_t>(f->unstarted))
+        sync_file_range(f->fd, end - static_cast<off_t>(f->unstarted), static_cast<off_t>(f->unstarted),
+                        SYNC_FILE_RANGE_WRITE);
+    f->unstarted = 0;
+}
+
 bool flush_buffer(CRT_FILE* f) {
     if (f->reading || f->len == 0) return true;
     bool ok = platform::host::write_all(f->fd, f->buf.get(), f->len);
+    if (ok) wrote(f, f->len);
     f->len = 0;
     if (!ok) f->error = true;
     return ok;
@@ -203,7 +220,10 @@ size_t crt_fwrite(const void* from, size_t bytes, CRT_FILE* f) {
     auto* in = static_cast<const unsigned char*>(from);
     if (f->len + bytes > buffer_size && !flush_buffer(f)) return 0;
     if (bytes >= buffer_size) {
-        if (platform::host::write_all(f->fd, in, bytes)) return bytes;
+        if (platform::host::write_all(f->fd, in, bytes)) {
+            wrote(f, bytes);
+            return bytes;
+        }
         f->error = true;
         return 0;
     }
