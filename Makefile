@@ -40,7 +40,7 @@ test-sanitizers:
 	@$(MAKE) --no-print-directory test BUILD=build-asan SANITIZE=address,undefined CTEST_ARGS="-LE package"
 	@$(MAKE) --no-print-directory test BUILD=build-tsan SANITIZE=thread CTEST_ARGS="-LE package"
 
-bench: build
+bench: dist
 	@scripts/bench $(BUILD)
 
 # The distribution directory $(BUILD)/dist/ and an archive of it.
