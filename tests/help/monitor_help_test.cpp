@@ -364,8 +364,9 @@ TEST_F(MonitorHelpTest, WithoutItsLibraryTheMonitorSaysSoAndRunsOn) {
             u.click_menu(monitor.frame, {"Help", item});
         f1_in(monitor.frame);
         EXPECT_EQ(u.boxes().size(), 1u);
+        // The profile stays open, as it does after a real run; the next
+        // start closes it.
         EndMonitor();
-        monitor.profile = PrfOpenProfile(session.hab(), (dir / "ORVMON.INI").c_str());
     }
 }
 
