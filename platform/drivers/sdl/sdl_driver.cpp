@@ -2,6 +2,8 @@
 // shutdown) and the desktop it shows windows on.
 #include "drivers/sdl/sdl_driver.h"
 
+#include <sys/eventfd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -46,9 +48,6 @@ bool SdlDriver::open(std::string& error) {
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, program_invocation_short_name);
-    // Before SDL puts its own X error handler in front of it, so that it
-    // stays in place until SDL's last connection is closed.
-    if (set("DISPLAY")) x11_drop_lost_wakeups();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = SDL_GetError();
         SDL_Quit();
@@ -60,13 +59,18 @@ bool SdlDriver::open(std::string& error) {
     wake_event_ = SDL_RegisterEvents(1);
     if (wake_event_ == static_cast<Uint32>(-1)) wake_event_ = SDL_USEREVENT;
     keeper_ = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR);
+    const char* video = SDL_GetCurrentVideoDriver();
+    bool on_x = video && std::strcmp(video, "x11") == 0;
+    if (on_x && (x_fd_ = x11_connection_fd(keeper_)) >= 0) {
+        wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (wake_fd_ < 0) x_fd_ = -1;
+    }
 
     SDL_DisplayMode mode{};
     if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0)
         push_interval_ms_ = std::clamp(1000 / mode.refresh_rate, 8, 16);
 
-    const char* video = SDL_GetCurrentVideoDriver();
-    double xft = video && std::strcmp(video, "x11") == 0 ? x11_xft_dpi() : 0;
+    double xft = on_x ? x11_xft_dpi() : 0;
     float ddpi = 0, hdpi = 0, vdpi = 0;
     if (SDL_GetDisplayDPI(0, &ddpi, &hdpi, &vdpi) != 0) hdpi = 0;
     scale_ = choose_scale(std::getenv("GDK_SCALE"), xft, hdpi);

@@ -1,16 +1,25 @@
 // Host events into the platform's HostEvents, waiting for them, and waking
 // the wait from other threads.
+#include <poll.h>
+#include <sys/eventfd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 
 #include "drivers/sdl/sdl_host.h"
 #include "drivers/sdl/sdl_keys.h"
+#include "drivers/sdl/x11_host.h"
 
 namespace platform::sdl {
 
 void SdlDriver::wake() {
-    // One wake-up event pending is enough however many threads post.
+    // One wake-up pending is enough however many threads post.
     if (wake_pending_.exchange(true)) return;
+    if (wake_fd_ >= 0) {
+        eventfd_write(wake_fd_, 1);
+        return;
+    }
     SDL_Event e{};
     e.type = wake_event_;
     if (SDL_PushEvent(&e) != 1) wake_pending_.store(false);
@@ -26,10 +35,46 @@ bool SdlDriver::poll_event(HostEvent& e) {
 }
 
 // Presents still waiting for their turn bound the sleep, so nothing drawn
-// stays unseen for longer than a refresh.
+// stays unseen for longer than a refresh. On X the connection and the wake
+// descriptor are waited on together.
 void SdlDriver::wait(Clock& clock, Millis deadline) {
     push_due();
     if (!events_.empty()) return;
+    if (x_fd_ < 0) {
+        wait_in_sdl(clock, deadline);
+        return;
+    }
+    for (;;) {
+        // Events SDL or Xlib already hold would not wake the poll.
+        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) || x11_events_queued(keeper_)) {
+            pump();
+            return;
+        }
+        Millis now = clock.now();
+        if (deadline != forever && now >= deadline) return;
+        int timeout = deadline == forever ? -1 : static_cast<int>(std::min<Millis>(deadline - now, INT_MAX));
+        int push_in = ms_to_next_push();
+        if (push_in >= 0 && (timeout < 0 || push_in < timeout)) timeout = push_in;
+        pollfd fds[2] = {{wake_fd_, POLLIN, 0}, {x_fd_, POLLIN, 0}};
+        if (poll(fds, 2, timeout) < 0 && errno != EINTR) return;
+        if (fds[0].revents) {
+            // Cleared first: a wake after this one is not lost.
+            wake_pending_.store(false);
+            eventfd_t n;
+            eventfd_read(wake_fd_, &n);
+            return;
+        }
+        if (fds[1].revents) {
+            pump();
+            push_due();
+            if (!events_.empty()) return;
+            continue;
+        }
+        push_due();
+    }
+}
+
+void SdlDriver::wait_in_sdl(Clock& clock, Millis deadline) {
     for (;;) {
         Millis now = clock.now();
         if (deadline != forever && now >= deadline) return;

@@ -110,6 +110,7 @@ private:
     int ms_to_next_push() const;  // -1: nothing waits
 
     // Events (sdl_events.cpp, typing in sdl_typing.cpp).
+    void wait_in_sdl(Clock& clock, Millis deadline);
     void pump();
     void translate(const SDL_Event& ev);
     void window_event(HostWindow& w, const SDL_WindowEvent& ev);
@@ -126,6 +127,11 @@ private:
     std::map<Uint32, SurfaceId> by_sdl_id_;
     SDL_Window* keeper_ = nullptr;  // hidden: with no window at all SDL waits by polling every millisecond
     bool video_ready_ = false;
+    // On X the driver waits on SDL's connection and on wake_fd_ itself, so
+    // that waking it never talks to the server. Elsewhere SDL waits, and a
+    // wake is an SDL event. -1 when not on X.
+    int x_fd_ = -1;
+    int wake_fd_ = -1;
     Uint32 wake_event_ = 0;
     std::atomic<bool> wake_pending_{false};
     std::deque<HostEvent> events_;

@@ -3,7 +3,6 @@
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
-#include <X11/Xproto.h>
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -26,7 +25,6 @@ struct Xlib {
     int (*sync)(Display*, Bool) = nullptr;
     Window (*default_root)(Display*) = nullptr;
     Bool (*translate)(Display*, Window, Window, int, int, int*, int*, Window*) = nullptr;
-    XErrorHandler (*set_error_handler)(XErrorHandler) = nullptr;
     Atom (*intern_atom)(Display*, const char*, Bool) = nullptr;
     int (*get_window_property)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*, unsigned long*,
                                unsigned long*, unsigned char**) = nullptr;
@@ -35,6 +33,8 @@ struct Xlib {
     int (*ungrab_pointer)(Display*, Time) = nullptr;
     Bool (*query_pointer)(Display*, Window, Window*, Window*, int*, int*, int*, int*, unsigned*) = nullptr;
     int (*flush)(Display*) = nullptr;
+    int (*connection_number)(Display*) = nullptr;
+    int (*events_queued)(Display*, int) = nullptr;
     bool loaded = false;
 };
 
@@ -56,11 +56,12 @@ const Xlib* xlib() {
                    bind(lib, "XBell", x.bell) && bind(lib, "XSync", x.sync) &&
                    bind(lib, "XDefaultRootWindow", x.default_root) &&
                    bind(lib, "XTranslateCoordinates", x.translate) &&
-                   bind(lib, "XSetErrorHandler", x.set_error_handler) &&
                    bind(lib, "XInternAtom", x.intern_atom) &&
                    bind(lib, "XGetWindowProperty", x.get_window_property) && bind(lib, "XFree", x.free) &&
                    bind(lib, "XSendEvent", x.send_event) && bind(lib, "XUngrabPointer", x.ungrab_pointer) &&
-                   bind(lib, "XQueryPointer", x.query_pointer) && bind(lib, "XFlush", x.flush);
+                   bind(lib, "XQueryPointer", x.query_pointer) && bind(lib, "XFlush", x.flush) &&
+                   bind(lib, "XConnectionNumber", x.connection_number) &&
+                   bind(lib, "XEventsQueued", x.events_queued);
         return x;
     }();
     return loaded.loaded ? &loaded : nullptr;
@@ -209,19 +210,18 @@ bool x11_move_resize(SDL_Window* window, HostMove how, SDL_Point press) {
     return true;
 }
 
-namespace {
-XErrorHandler previous_handler = nullptr;
-
-int drop_lost_wakeups(Display* d, XErrorEvent* e) {
-    if (e->error_code == BadWindow && e->request_code == X_SendEvent) return 0;
-    return previous_handler ? previous_handler(d, e) : 0;
-}
-}  // namespace
-
-void x11_drop_lost_wakeups() {
+int x11_connection_fd(SDL_Window* window) {
     const Xlib* xl = xlib();
-    if (!xl || previous_handler) return;
-    previous_handler = xl->set_error_handler(drop_lost_wakeups);
+    Display* d = nullptr;
+    Window w = 0;
+    return xl && x11_of(window, d, w) ? xl->connection_number(d) : -1;
+}
+
+bool x11_events_queued(SDL_Window* window) {
+    const Xlib* xl = xlib();
+    Display* d = nullptr;
+    Window w = 0;
+    return xl && x11_of(window, d, w) && xl->events_queued(d, QueuedAlready) > 0;
 }
 
 }  // namespace platform::sdl

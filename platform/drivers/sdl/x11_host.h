@@ -32,11 +32,12 @@ bool x11_window_origin(SDL_Window* window, int& x, int& y);
 // window manager that offers it.
 bool x11_move_resize(SDL_Window* window, HostMove how, SDL_Point press);
 
-// SDL wakes a waiting thread by sending an event to its newest window over
-// a connection of its own, for every event that arrives while it waits.
-// When that window is destroyed before the server gets there (a dialog
-// closed by a click), Xlib's default handler ends the program; the thread
-// the event was for is awake anyway, so that one error is dropped.
-void x11_drop_lost_wakeups();
+// SDL's own connection to the server, which the driver waits on itself:
+// its file descriptor, -1 when the window is not an X window.
+int x11_connection_fd(SDL_Window* window);
+
+// Whether Xlib holds events it has read from that connection that SDL has
+// not taken yet: waiting on the descriptor would not see them.
+bool x11_events_queued(SDL_Window* window);
 
 }  // namespace platform::sdl
