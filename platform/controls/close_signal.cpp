@@ -1,11 +1,17 @@
 #include "controls/close_signal.h"
 
+#include <errno.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
+
+#include "core/clock.h"
+#include "core/driver.h"
+#include "core/state.h"
 
 namespace platform::controls {
 
@@ -14,11 +20,19 @@ namespace {
 std::atomic<HWND> main_frame{0};
 int wake_pipe[2] = {-1, -1};
 
+// Closes are posted under this lock, and none once `exiting` is set: exit()
+// sets it before it destroys what a post uses (the window table, the clock,
+// the driver), since those were all made before it was asked to.
+std::mutex posting;
+bool exiting = false;
+
 // Only a write(), which is safe in a signal handler; the work is done by
 // the watcher thread.
 void on_signal(int sig) {
+    int saved = errno;
     unsigned char b = static_cast<unsigned char>(sig);
     [[maybe_unused]] ssize_t n = write(wake_pipe[1], &b, 1);
+    errno = saved;
 }
 
 void die_by(int sig) {
@@ -29,21 +43,41 @@ void die_by(int sig) {
 void watch() {
     unsigned char sig;
     while (read(wake_pipe[0], &sig, 1) == 1) {
-        HWND frame = main_frame.load();
-        // The next one is not caught: a program that does not close still ends.
+        // The next one of this kind is not caught: a program that does not
+        // close still ends.
         signal(sig, SIG_DFL);
-        if (!frame || !WinPostMsg(frame, WM_CLOSE, nullptr, nullptr)) die_by(sig);
+        std::lock_guard lock(posting);
+        if (exiting) return;
+        HWND frame = main_frame.load();
+        // A main frame that is gone has been closed already: the program is
+        // on its way out. One that lives but cannot take the close has a
+        // queue too full to ever get to it.
+        if (frame && !WinPostMsg(frame, WM_CLOSE, nullptr, nullptr) && WinIsWindow(0, frame)) die_by(sig);
     }
 }
 
+void stop_posting() {
+    std::lock_guard lock(posting);
+    exiting = true;
+}
+
 void install() {
+    // Made now if they were not yet, so that they outlive stop_posting.
+    platform::clock();
+    core::state();
+    driver();
+    std::atexit(stop_posting);
     if (pipe(wake_pipe) != 0) return;
     struct sigaction sa {};
     sa.sa_handler = on_signal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGINT, &sa, nullptr);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        // Ignored by whoever started us (nohup, a background job): stays so.
+        struct sigaction was {};
+        if (sigaction(sig, nullptr, &was) == 0 && was.sa_handler == SIG_IGN) continue;
+        sigaction(sig, &sa, nullptr);
+    }
     std::thread(watch).detach();
 }
 

@@ -1,6 +1,7 @@
-// SIGTERM and SIGINT close the program's main frame, as the task list's
-// Close would, so it can save its state. A second one, or one while no
-// main frame exists, ends the process as the signal normally does.
+// The end of the program's session. SIGTERM, SIGHUP and SIGINT (logout, a
+// closed terminal, Ctrl+C) close the program's main frame, as the task
+// list's Close would, so it can save its state; a second one of the same
+// kind ends the process as the signal normally does.
 #pragma once
 
 #include "pmwin.h"
