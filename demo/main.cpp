@@ -121,6 +121,10 @@ MRESULT DemoWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_PRESPARAMCHANGED:
         WinInvalidateRect(hwnd, nullptr, FALSE);
         return 0;
+    case WM_SAVEAPPLICATION:
+        // Where a program stores its state when it is closed.
+        Log("save");
+        return 0;
     default:
         return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }

@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
 
 #include "core/clock.h"
 #include "core/driver.h"
+#include "core/queue.h"
 #include "core/state.h"
 
 namespace platform::controls {
@@ -25,6 +27,12 @@ int wake_pipe[2] = {-1, -1};
 // the driver), since those were all made before it was asked to.
 std::mutex posting;
 bool exiting = false;
+bool host_gone = false;
+
+// A program whose display is gone can show nothing and ask nothing: if its
+// close has not ended it by then (a box asking whether to save, say), the
+// process ends anyway.
+constexpr Millis grace_ms = 3000;
 
 // Only a write(), which is safe in a signal handler; the work is done by
 // the watcher thread.
@@ -61,12 +69,48 @@ void stop_posting() {
     exiting = true;
 }
 
+[[noreturn]] void end_lost() {
+    std::fflush(nullptr);
+    _exit(1);
+}
+
+void end_lost_at_exit() { end_lost(); }
+
+void on_host_lost(bool can_return) {
+    bool closing = false;
+    {
+        std::lock_guard lock(posting);
+        // What the program would finish with is already being destroyed.
+        if (exiting) end_lost();
+        if (!host_gone) {
+            host_gone = true;
+            // Runs first in exit(): the program's own status cannot tell that
+            // the display went, and no destructor may touch the dead display.
+            std::atexit(end_lost_at_exit);
+            std::thread([] {
+                platform::clock().sleep(grace_ms);
+                dprintf(STDERR_FILENO, "%s: did not finish closing; ending\n", program_invocation_short_name);
+                _exit(1);
+            }).detach();
+        }
+        // Without its main frame the program is already closing.
+        HWND frame = main_frame.load();
+        closing = frame && WinPostMsg(frame, WM_CLOSE, nullptr, nullptr);
+    }
+    if (can_return) return;
+    // Inside a host call that must not be returned to: the close runs as
+    // far as it gets without waiting for anything.
+    if (closing) core::dispatch_ready(0);
+    end_lost();
+}
+
 void install() {
     // Made now if they were not yet, so that they outlive stop_posting.
     platform::clock();
     core::state();
     driver();
     std::atexit(stop_posting);
+    set_host_lost_handler(on_host_lost);
     if (pipe(wake_pipe) != 0) return;
     struct sigaction sa {};
     sa.sa_handler = on_signal;

@@ -1,5 +1,10 @@
 #include "core/driver.h"
 
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+
 namespace platform {
 
 namespace {
@@ -7,9 +12,29 @@ std::unique_ptr<Driver>& current() {
     static std::unique_ptr<Driver> d;
     return d;
 }
+
+std::atomic<HostLostHandler> lost_handler{nullptr};
+
+[[noreturn]] void end_now() {
+    std::fflush(nullptr);
+    _exit(1);
+}
 }  // namespace
 
 Driver* driver() { return current().get(); }
 void set_driver(std::unique_ptr<Driver> d) { current() = std::move(d); }
+
+void set_host_lost_handler(HostLostHandler handler) { lost_handler.store(handler); }
+
+void host_lost() {
+    HostLostHandler h = lost_handler.load();
+    if (!h) end_now();
+    h(true);
+}
+
+void host_lost_here() {
+    if (HostLostHandler h = lost_handler.load()) h(false);
+    end_now();
+}
 
 }  // namespace platform

@@ -138,4 +138,22 @@ protected:
 Driver* driver();
 void set_driver(std::unique_ptr<Driver> d);
 
+// A driver whose host is gone for good (its X server went away) says so
+// once, from whichever thread found out, and from then on shows nothing,
+// reports no input and only waits. The platform then closes the program's
+// main frame, as at the end of a session, and ends the process with status
+// 1 once the program has finished.
+//
+// On the thread that drives the host, inside a host call that must never be
+// returned to, the driver calls host_lost_here() instead: the close runs as
+// far as it can without waiting, and the process ends there.
+void host_lost();
+[[noreturn]] void host_lost_here();
+
+// What host_lost() and host_lost_here() do (`can_return` tells which), set
+// by the part of the platform that knows the main frame. Without one, the
+// process ends at once with status 1.
+using HostLostHandler = void (*)(bool can_return);
+void set_host_lost_handler(HostLostHandler handler);
+
 }  // namespace platform

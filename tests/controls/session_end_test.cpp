@@ -1,5 +1,6 @@
-// How a program ends with its session, headless: the signals that end a
-// session. Each case runs in a child process, since it ends one.
+// How a program ends with its session, headless: the host lost on the way
+// (as when the X server goes away), and the signals that end a session.
+// Each case runs in a child process, since it ends one.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -17,10 +18,14 @@
 
 namespace {
 
+// A program that asks before it saves, with nobody left to answer.
+bool ask_before_saving = false;
+
 // Says on stderr what reached it, for the parent to match.
 MRESULT SessionClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
     case WM_SAVEAPPLICATION:
+        if (ask_before_saving) WinMessageBox(HWND_DESKTOP, hwnd, "Save the changes?", "Test", 1, MB_YESNO);
         std::fprintf(stderr, "saved\n");
         return nullptr;
     default:
@@ -34,11 +39,68 @@ HWND main_frame(HAB hab) {
     return WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "SessionClient", "Test", 0, 0, 1, nullptr);
 }
 
+void run_loop(HAB hab) {
+    QMSG qmsg;
+    while (WinGetMsg(hab, &qmsg, 0, 0, 0)) WinDispatchMsg(hab, &qmsg);
+}
+
 // Each child starts afresh, with none of the platform of the tests before.
 class SessionEnd : public ::testing::Test {
 protected:
     void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
 };
+
+// The program's close runs, then its own shutdown, and its exit status says
+// the display went, whatever it returns.
+TEST_F(SessionEnd, ALostHostClosesTheMainFrameTheProgramFinishesAndTheStatusIsOne) {
+    EXPECT_EXIT(
+        {
+            platform::testing::HeadlessSession session;
+            main_frame(session.hab());
+            platform::host_lost();
+            run_loop(session.hab());
+            std::fprintf(stderr, "shut down\n");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(1), "^saved\nshut down\n$");
+}
+
+// Inside a host call that cannot be returned to, what the close does
+// without waiting still runs.
+TEST_F(SessionEnd, InsideAHostCallTheCloseRunsThereAndTheProcessEnds) {
+    EXPECT_EXIT(
+        {
+            platform::testing::HeadlessSession session;
+            main_frame(session.hab());
+            platform::host_lost_here();
+        },
+        ::testing::ExitedWithCode(1), "^saved\n$");
+}
+
+TEST_F(SessionEnd, WithoutAMainFrameALostHostEndsTheProcessAtOnce) {
+    EXPECT_EXIT(
+        {
+            platform::testing::HeadlessSession session;
+            platform::host_lost();
+            std::fprintf(stderr, "went on\n");
+        },
+        ::testing::ExitedWithCode(1), "^$");
+}
+
+// A program stuck in a box nobody can see still ends, on the platform's
+// clock, so here at once.
+TEST_F(SessionEnd, AProgramThatNeverFinishesClosingEndsAfterAGraceTime) {
+    EXPECT_EXIT(
+        {
+            platform::testing::HeadlessSession session;
+            main_frame(session.hab());
+            ask_before_saving = true;
+            platform::host_lost();
+            run_loop(session.hab());
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(1), "^[a-z_]+: did not finish closing; ending\n");
+}
 
 // Made before the platform, so destroyed after it: a signal raised from its
 // destructor comes while exit() takes the platform apart.

@@ -111,6 +111,10 @@ bool XServer::start_window_manager() {
     return false;
 }
 
+void XServer::end() {
+    if (xvfb_ > 0) kill(xvfb_, SIGTERM);
+}
+
 XServer::~XServer() {
     stop(wm_);
     stop(xvfb_);

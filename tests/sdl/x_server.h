@@ -22,6 +22,10 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
 
+    // The server ends, as at the end of a desktop session: every client
+    // loses its connection.
+    void end();
+
     // Runs a shell command against this server; its standard output.
     std::string run(const std::string& command, int* status = nullptr) const;
     // What the server and the window manager had to say, for a failure.

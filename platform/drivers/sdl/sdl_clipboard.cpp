@@ -9,11 +9,11 @@
 namespace platform::sdl {
 
 void SdlDriver::set_clipboard_text(std::string_view utf8) {
-    if (video_ready_) SDL_SetClipboardText(std::string(utf8).c_str());
+    if (video_ready_ && !gone()) SDL_SetClipboardText(std::string(utf8).c_str());
 }
 
 std::string SdlDriver::clipboard_text() {
-    if (!video_ready_) return {};
+    if (!video_ready_ || gone()) return {};
     char* text = SDL_GetClipboardText();
     std::string out = text ? text : "";
     SDL_free(text);
@@ -21,7 +21,7 @@ std::string SdlDriver::clipboard_text() {
 }
 
 void SdlDriver::set_primary_selection(std::string_view utf8) {
-    if (video_ready_) SDL_SetPrimarySelectionText(std::string(utf8).c_str());
+    if (video_ready_ && !gone()) SDL_SetPrimarySelectionText(std::string(utf8).c_str());
 }
 
 }  // namespace platform::sdl

@@ -2,12 +2,17 @@
 // shutdown) and the desktop it shows windows on.
 #include "drivers/sdl/sdl_driver.h"
 
+#include <poll.h>
 #include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "drivers/sdl/sdl_host.h"
 #include "drivers/sdl/sdl_scale.h"
@@ -30,6 +35,32 @@ bool set(const char* name) {
     const char* v = std::getenv(name);
     return v && *v;
 }
+
+// Xlib's handler runs on any thread, also while the driver is being
+// destroyed, so what it needs lives outside the driver.
+std::atomic<bool> display_lost{false};
+std::atomic<int> lost_wake_fd{-1};
+std::atomic<std::thread::id> host_thread;
+
+// True for the one that found out first.
+bool lose_display() {
+    if (display_lost.exchange(true)) return false;
+    const char* name = std::getenv("DISPLAY");
+    std::fprintf(stderr, "%s: lost the connection to the display %s; closing\n", program_invocation_short_name,
+                 name ? name : "");
+    // The thread that drives the host may be waiting on the dead connection.
+    if (int fd = lost_wake_fd.load(); fd >= 0) eventfd_write(fd, 1);
+    return true;
+}
+
+// Called by Xlib, which must not be returned to.
+[[noreturn]] void connection_broken() {
+    bool first = lose_display();
+    if (std::this_thread::get_id() == host_thread.load()) host_lost_here();
+    if (first) host_lost();
+    // The thread that drives the host ends the process.
+    for (;;) pause();
+}
 }  // namespace
 
 bool SdlDriver::open(std::string& error) {
@@ -48,6 +79,8 @@ bool SdlDriver::open(std::string& error) {
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, program_invocation_short_name);
+    host_thread.store(std::this_thread::get_id());
+    if (set("DISPLAY")) x11_on_broken_connection(connection_broken);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = SDL_GetError();
         SDL_Quit();
@@ -64,6 +97,7 @@ bool SdlDriver::open(std::string& error) {
     if (on_x && (x_fd_ = x11_connection_fd(keeper_)) >= 0) {
         wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         if (wake_fd_ < 0) x_fd_ = -1;
+        lost_wake_fd.store(wake_fd_);
     }
 
     SDL_DisplayMode mode{};
@@ -77,8 +111,14 @@ bool SdlDriver::open(std::string& error) {
     return true;
 }
 
+// Usually run by exit(), after the program has ended.
 SdlDriver::~SdlDriver() {
     sound_.shutdown();
+    // SDL is the process's: a driver of a benchmark's own may have ended it.
+    if (!video_ready_ || !SDL_WasInit(SDL_INIT_VIDEO)) return;
+    // SDL would wait for the server to unmap our windows, for ever. The
+    // server threw them away with the connection.
+    if (gone()) return;
     for (auto& [id, w] : windows_)
         if (w->window) SDL_DestroyWindow(w->window);
     windows_.clear();
@@ -86,7 +126,17 @@ SdlDriver::~SdlDriver() {
     if (video_ready_) SDL_Quit();
 }
 
+bool SdlDriver::gone() {
+    if (display_lost.load(std::memory_order_relaxed)) return true;
+    if (x_fd_ < 0) return false;
+    pollfd p{x_fd_, POLLRDHUP, 0};
+    if (poll(&p, 1, 0) != 1 || !(p.revents & (POLLHUP | POLLERR | POLLRDHUP | POLLNVAL))) return false;
+    if (lose_display()) host_lost();
+    return true;
+}
+
 HostWindow* SdlDriver::find(SurfaceId id) {
+    if (gone()) return nullptr;
     auto it = windows_.find(id);
     return it == windows_.end() ? nullptr : it->second.get();
 }
@@ -129,7 +179,7 @@ Rect SdlDriver::from_host(int x, int y, int w, int h) const {
 }
 
 void SdlDriver::set_text_input(bool on) {
-    if (on == text_input_) return;
+    if (on == text_input_ || gone()) return;
     text_input_ = on;
     if (on)
         SDL_StartTextInput();

@@ -36,7 +36,8 @@ bool SdlDriver::poll_event(HostEvent& e) {
 
 // Presents still waiting for their turn bound the sleep, so nothing drawn
 // stays unseen for longer than a refresh. On X the connection and the wake
-// descriptor are waited on together.
+// descriptor are waited on together, and a connection the server closed
+// is seen here, before SDL would read from it.
 void SdlDriver::wait(Clock& clock, Millis deadline) {
     push_due();
     if (!events_.empty()) return;
@@ -45,18 +46,19 @@ void SdlDriver::wait(Clock& clock, Millis deadline) {
         return;
     }
     for (;;) {
+        bool lost = gone();
         // Events SDL or Xlib already hold would not wake the poll.
-        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) || x11_events_queued(keeper_)) {
+        if (!lost && (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) || x11_events_queued(keeper_))) {
             pump();
             return;
         }
         Millis now = clock.now();
         if (deadline != forever && now >= deadline) return;
         int timeout = deadline == forever ? -1 : static_cast<int>(std::min<Millis>(deadline - now, INT_MAX));
-        int push_in = ms_to_next_push();
+        int push_in = lost ? -1 : ms_to_next_push();
         if (push_in >= 0 && (timeout < 0 || push_in < timeout)) timeout = push_in;
-        pollfd fds[2] = {{wake_fd_, POLLIN, 0}, {x_fd_, POLLIN, 0}};
-        if (poll(fds, 2, timeout) < 0 && errno != EINTR) return;
+        pollfd fds[2] = {{wake_fd_, POLLIN, 0}, {x_fd_, POLLIN | POLLRDHUP, 0}};
+        if (poll(fds, lost ? 1 : 2, timeout) < 0 && errno != EINTR) return;
         if (fds[0].revents) {
             // Cleared first: a wake after this one is not lost.
             wake_pending_.store(false);
@@ -64,7 +66,8 @@ void SdlDriver::wait(Clock& clock, Millis deadline) {
             eventfd_read(wake_fd_, &n);
             return;
         }
-        if (fds[1].revents) {
+        if (!lost && fds[1].revents) {
+            if (gone()) return;
             pump();
             push_due();
             if (!events_.empty()) return;
@@ -94,6 +97,7 @@ void SdlDriver::wait_in_sdl(Clock& clock, Millis deadline) {
 }
 
 void SdlDriver::pump() {
+    if (gone()) return;
     SDL_PumpEvents();
     SDL_Event batch[32];
     int n;

@@ -109,6 +109,12 @@ private:
     void push_due();
     int ms_to_next_push() const;  // -1: nothing waits
 
+    // The X server gone (sdl_driver.cpp): from then on nothing more is asked
+    // of SDL or Xlib, since any call could spin for ever or end the process.
+    // Notices a connection the server closed, so that usually no call ever
+    // finds out the hard way.
+    bool gone();
+
     // Events (sdl_events.cpp, typing in sdl_typing.cpp).
     void wait_in_sdl(Clock& clock, Millis deadline);
     void pump();

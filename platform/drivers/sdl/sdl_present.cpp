@@ -81,6 +81,7 @@ void SdlDriver::push(HostWindow& w) {
 }
 
 void SdlDriver::push_due() {
+    if (gone()) return;
     uint64_t now = SDL_GetTicks64();
     for (auto& [id, w] : windows_)
         if (!w->unpushed.empty() && now >= w->next_push) push(*w);

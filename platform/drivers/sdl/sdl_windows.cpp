@@ -35,6 +35,7 @@ SDL_HitTestResult hit_test(SDL_Window* window, const SDL_Point* p, void* data) {
 
 SurfaceId SdlDriver::create_surface(const SurfaceInfo& info) {
     SurfaceId id = ++last_id_;
+    if (gone()) return id;
     auto w = std::make_unique<HostWindow>();
     w->id = id;
     w->kind = info.kind;

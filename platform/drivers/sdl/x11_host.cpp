@@ -33,6 +33,7 @@ struct Xlib {
     int (*ungrab_pointer)(Display*, Time) = nullptr;
     Bool (*query_pointer)(Display*, Window, Window*, Window*, int*, int*, int*, int*, unsigned*) = nullptr;
     int (*flush)(Display*) = nullptr;
+    XIOErrorHandler (*set_io_error_handler)(XIOErrorHandler) = nullptr;
     int (*connection_number)(Display*) = nullptr;
     int (*events_queued)(Display*, int) = nullptr;
     bool loaded = false;
@@ -60,6 +61,7 @@ const Xlib* xlib() {
                    bind(lib, "XGetWindowProperty", x.get_window_property) && bind(lib, "XFree", x.free) &&
                    bind(lib, "XSendEvent", x.send_event) && bind(lib, "XUngrabPointer", x.ungrab_pointer) &&
                    bind(lib, "XQueryPointer", x.query_pointer) && bind(lib, "XFlush", x.flush) &&
+                   bind(lib, "XSetIOErrorHandler", x.set_io_error_handler) &&
                    bind(lib, "XConnectionNumber", x.connection_number) &&
                    bind(lib, "XEventsQueued", x.events_queued);
         return x;
@@ -222,6 +224,22 @@ bool x11_events_queued(SDL_Window* window) {
     Display* d = nullptr;
     Window w = 0;
     return xl && x11_of(window, d, w) && xl->events_queued(d, QueuedAlready) > 0;
+}
+
+namespace {
+void (*broken_handler)() = nullptr;
+
+int on_io_error(Display*) {
+    broken_handler();
+    return 0;  // not reached: broken_handler does not return
+}
+}  // namespace
+
+void x11_on_broken_connection(void (*broken)()) {
+    const Xlib* xl = xlib();
+    if (!xl || broken_handler) return;
+    broken_handler = broken;
+    xl->set_io_error_handler(on_io_error);
 }
 
 }  // namespace platform::sdl

@@ -40,4 +40,11 @@ int x11_connection_fd(SDL_Window* window);
 // not taken yet: waiting on the descriptor would not see them.
 bool x11_events_queued(SDL_Window* window);
 
+// When a connection breaks (the server went away) Xlib calls its handler,
+// on whichever thread found out, and exits when the handler returns; the
+// connection is then marked dead, and the next call that waits for an
+// event on it spins for ever. `broken` is called instead and must not
+// return. Set before SDL opens its connections.
+void x11_on_broken_connection(void (*broken)());
+
 }  // namespace platform::sdl
