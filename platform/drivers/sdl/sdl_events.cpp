@@ -171,7 +171,7 @@ void SdlDriver::window_event(HostWindow& w, const SDL_WindowEvent& ev) {
     case SDL_WINDOWEVENT_MINIMIZED:
         if (w.ignore_minimize) {
             w.ignore_minimize = false;
-        } else if (w.visible && w.state != SurfaceState::minimized) {
+        } else if (w.visible && w.state != SurfaceState::minimized && x11_iconic(w.window)) {
             w.before_minimized = w.state;
             w.state = SurfaceState::minimized;
             emit_state(w, w.state);

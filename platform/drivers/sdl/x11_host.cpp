@@ -212,6 +212,27 @@ bool x11_move_resize(SDL_Window* window, HostMove how, SDL_Point press) {
     return true;
 }
 
+bool x11_iconic(SDL_Window* window) {
+    constexpr long iconic_state = 3;  // ICCCM's IconicState
+    const Xlib* xl = xlib();
+    Display* d = nullptr;
+    Window w = 0;
+    if (!xl || !x11_of(window, d, w)) return true;
+    Atom wm_state = xl->intern_atom(d, "WM_STATE", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (xl->get_window_property(d, w, wm_state, 0, 2, False, wm_state, &type, &format, &count, &after, &data) !=
+            Success ||
+        !data)
+        return false;
+    bool iconic =
+        type == wm_state && format == 32 && count >= 1 && reinterpret_cast<const long*>(data)[0] == iconic_state;
+    xl->free(data);
+    return iconic;
+}
+
 int x11_connection_fd(SDL_Window* window) {
     const Xlib* xl = xlib();
     Display* d = nullptr;

@@ -32,6 +32,12 @@ bool x11_window_origin(SDL_Window* window, int& x, int& y);
 // window manager that offers it.
 bool x11_move_resize(SDL_Window* window, HostMove how, SDL_Point press);
 
+// Whether the window manager has made the window iconic (WM_STATE), which
+// SDL cannot tell from any other unmapping: when the window manager ends
+// (at logout, say) the server unmaps every window it had, and SDL reports
+// each as minimised. True when the window is not an X window.
+bool x11_iconic(SDL_Window* window);
+
 // SDL's own connection to the server, which the driver waits on itself:
 // its file descriptor, -1 when the window is not an X window.
 int x11_connection_fd(SDL_Window* window);
