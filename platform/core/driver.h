@@ -53,6 +53,7 @@ struct HostEvent {
         state,         // minimised, maximised or restored by the host
         expose,        // the host lost its pixels: present all again
         focus,         // the window gained (down) or lost the keyboard
+        destroyed,     // another program destroyed the host window
     };
     Type type = none;
     SurfaceId surface = 0;

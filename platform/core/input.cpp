@@ -238,6 +238,11 @@ void handle_event(Queue& q, const HostEvent& e) {
         }
         push_input(q, QMSG{top->handle, WM_CLOSE, nullptr, nullptr, static_cast<ULONG>(clock().now()), {0, 0}, 0});
         break;
+    case HostEvent::destroyed:
+        // Closed even under a modal box, as a signal closes the main frame:
+        // the window can never be shown again.
+        push_input(q, QMSG{top->handle, WM_CLOSE, nullptr, nullptr, static_cast<ULONG>(clock().now()), {0, 0}, 0});
+        break;
     case HostEvent::moved:
         set_window_pos(*top, 0, Rect{e.x, e.y, e.x, e.y}, SWP_MOVE, true);
         break;

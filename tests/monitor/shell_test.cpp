@@ -281,6 +281,12 @@ TEST_F(ShellTest, ATickSendsTheHostOnlyTheRowsThatChanged) {
 
 TEST_F(ShellTest, EveryWayOfClosingStoresThePlacementOnce) {
     ScriptedUser user(session);
+    auto destroyed_by_host = [&] {
+        platform::HostEvent e;
+        e.type = platform::HostEvent::destroyed;
+        e.surface = platform::core::find_window(monitor.frame)->top->surface_id;
+        session.driver().inject(e);
+    };
     struct Case {
         const char* what;
         std::function<void()> close;
@@ -307,6 +313,12 @@ TEST_F(ShellTest, EveryWayOfClosingStoresThePlacementOnce) {
         {"a signal's close while Preferences is open",
          [&] {
              user.on_window(400).then([&](ScriptedUser&, HWND) { WinPostMsg(monitor.frame, WM_CLOSE, nullptr, nullptr); });
+             user.click_menu(monitor.frame, {"Options", "Preferences..."});
+         }},
+        {"another program destroying the window", [&] { destroyed_by_host(); }},
+        {"another program destroying the window while Preferences is open",
+         [&] {
+             user.on_window(400).then([&](ScriptedUser&, HWND) { destroyed_by_host(); });
              user.click_menu(monitor.frame, {"Options", "Preferences..."});
          }},
     };

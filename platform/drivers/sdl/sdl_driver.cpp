@@ -80,7 +80,10 @@ bool SdlDriver::open(std::string& error) {
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, program_invocation_short_name);
     host_thread.store(std::this_thread::get_id());
-    if (set("DISPLAY")) x11_on_broken_connection(connection_broken);
+    if (set("DISPLAY")) {
+        x11_on_broken_connection(connection_broken);
+        x11_survive_window_errors();
+    }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = SDL_GetError();
         SDL_Quit();
@@ -98,6 +101,12 @@ bool SdlDriver::open(std::string& error) {
         wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         if (wake_fd_ < 0) x_fd_ = -1;
         lost_wake_fd.store(wake_fd_);
+    }
+    if (on_x) {
+        x11_own_window(keeper_);
+        // For the DestroyNotify of a window another program destroys, which
+        // SDL passes on only this way.
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     }
 
     SDL_DisplayMode mode{};
@@ -119,11 +128,23 @@ SdlDriver::~SdlDriver() {
     // SDL would wait for the server to unmap our windows, for ever. The
     // server threw them away with the connection.
     if (gone()) return;
-    for (auto& [id, w] : windows_)
-        if (w->window) SDL_DestroyWindow(w->window);
+    for (auto& [id, w] : windows_) release(*w);
     windows_.clear();
     if (keeper_) SDL_DestroyWindow(keeper_);
-    if (video_ready_) SDL_Quit();
+    // SDL_Quit would destroy what release() left alone, and wait.
+    if (!windows_left_) SDL_Quit();
+}
+
+// SDL hides a window before it destroys it, and then waits for the server
+// to say it was unmapped; of a window destroyed by another program that
+// never comes. SDL has seen the unmap before the DestroyNotify, unless the
+// window was never shown: what SDL still believes shown is left alone.
+void SdlDriver::release(HostWindow& w) {
+    if (!w.window) return;
+    if (w.destroyed && (SDL_GetWindowFlags(w.window) & SDL_WINDOW_SHOWN))
+        windows_left_ = true;
+    else
+        SDL_DestroyWindow(w.window);
 }
 
 bool SdlDriver::gone() {
@@ -138,7 +159,25 @@ bool SdlDriver::gone() {
 HostWindow* SdlDriver::find(SurfaceId id) {
     if (gone()) return nullptr;
     auto it = windows_.find(id);
-    return it == windows_.end() ? nullptr : it->second.get();
+    return it == windows_.end() || it->second->destroyed ? nullptr : it->second.get();
+}
+
+// Nothing more is asked of the window: SDL could wait for ever on it. The
+// platform closes it as a signal closes the main frame.
+void SdlDriver::destroyed_by_host(unsigned long xid) {
+    if (!xid) return;
+    for (auto& [id, w] : windows_) {
+        if (w->xid != xid || w->destroyed) continue;
+        w->destroyed = true;
+        std::fprintf(stderr, "%s: another program destroyed one of its windows; closing it\n",
+                     program_invocation_short_name);
+        if (last_focus_ == id) last_focus_ = 0;
+        w->unpushed.clear();
+        HostEvent e;
+        e.type = HostEvent::destroyed;
+        e.surface = id;
+        emit(e);
+    }
 }
 
 HostWindow* SdlDriver::find_sdl(Uint32 window_id) {

@@ -108,6 +108,13 @@ void SdlDriver::pump() {
 }
 
 void SdlDriver::translate(const SDL_Event& ev) {
+    // One comes before what SDL makes of each X event, so it must not count
+    // as something in between (a key press and its text, a focus and the
+    // keys told with it).
+    if (ev.type == SDL_SYSWMEVENT) {
+        destroyed_by_host(x11_destroyed_window(ev.syswm.msg));
+        return;
+    }
     if (ev.type == SDL_TEXTINPUT) {
         text_event(ev.text);
         return;
@@ -229,7 +236,7 @@ void SdlDriver::window_event(HostWindow& w, const SDL_WindowEvent& ev) {
 void SdlDriver::report_geometry() {
     for (auto& [id, wp] : windows_) {
         HostWindow& w = *wp;
-        if (!w.geometry_dirty) continue;
+        if (!w.geometry_dirty || w.destroyed) continue;
         w.geometry_dirty = false;
         int x = 0, y = 0, width = 0, height = 0;
         host_position(w, x, y);

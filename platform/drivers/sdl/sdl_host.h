@@ -51,6 +51,9 @@ struct HostWindow {
 
     int border = 0;  // the sizing border, and how far its corners reach
     int corner = 0;
+
+    unsigned long xid = 0;   // on X
+    bool destroyed = false;  // by another program: nothing is asked of it any more
 };
 
 class SdlDriver : public Driver {
@@ -91,8 +94,11 @@ public:
     void alarm(AlarmKind kind) override { sound_.alarm(kind); }
 
 private:
+    // Neither finds a window another program destroyed.
     HostWindow* find(SurfaceId id);
     HostWindow* find_sdl(Uint32 window_id);
+    void destroyed_by_host(unsigned long xid);
+    void release(HostWindow& w);
 
     // Host coordinates count from the top of the union of the displays.
     SDL_Rect screen_bounds() const;
@@ -133,6 +139,7 @@ private:
     std::map<Uint32, SurfaceId> by_sdl_id_;
     SDL_Window* keeper_ = nullptr;  // hidden: with no window at all SDL waits by polling every millisecond
     bool video_ready_ = false;
+    bool windows_left_ = false;  // by release(): SDL must not be ended
     // On X the driver waits on SDL's connection and on wake_fd_ itself, so
     // that waking it never talks to the server. Elsewhere SDL waits, and a
     // wake is an SDL event. -1 when not on X.

@@ -84,7 +84,7 @@ void SdlDriver::push_due() {
     if (gone()) return;
     uint64_t now = SDL_GetTicks64();
     for (auto& [id, w] : windows_)
-        if (!w->unpushed.empty() && now >= w->next_push) push(*w);
+        if (!w->unpushed.empty() && now >= w->next_push && !w->destroyed) push(*w);
 }
 
 int SdlDriver::ms_to_next_push() const {

@@ -49,20 +49,22 @@ SurfaceId SdlDriver::create_surface(const SurfaceInfo& info) {
     w->window = SDL_CreateWindow("", r.x, r.y, r.w, r.h, flags);
     if (!w->window) return id;  // the platform's window lives on, unseen
     if (info.kind != SurfaceKind::popup) SDL_SetWindowHitTest(w->window, hit_test, w.get());
+    w->xid = x11_own_window(w->window);
     by_sdl_id_[SDL_GetWindowID(w->window)] = id;
     windows_[id] = std::move(w);
     return id;
 }
 
 void SdlDriver::destroy_surface(SurfaceId id) {
-    HostWindow* w = find(id);
-    if (!w) return;
+    auto it = windows_.find(id);
+    if (gone() || it == windows_.end()) return;
+    HostWindow* w = it->second.get();
     std::erase_if(events_, [id](const HostEvent& e) { return e.surface == id; });
     if (held_key_ && held_key_->surface == id) held_key_.reset();
     if (last_focus_ == id) last_focus_ = 0;
     by_sdl_id_.erase(SDL_GetWindowID(w->window));
-    SDL_DestroyWindow(w->window);
-    windows_.erase(id);
+    release(*w);
+    windows_.erase(it);
 }
 
 // SDL reports hiding a window as minimising it, and showing it as bringing

@@ -6,10 +6,14 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 namespace platform::sdl {
 
@@ -34,6 +38,8 @@ struct Xlib {
     Bool (*query_pointer)(Display*, Window, Window*, Window*, int*, int*, int*, int*, unsigned*) = nullptr;
     int (*flush)(Display*) = nullptr;
     XIOErrorHandler (*set_io_error_handler)(XIOErrorHandler) = nullptr;
+    XErrorHandler (*set_error_handler)(XErrorHandler) = nullptr;
+    int (*get_error_text)(Display*, int, char*, int) = nullptr;
     int (*connection_number)(Display*) = nullptr;
     int (*events_queued)(Display*, int) = nullptr;
     bool loaded = false;
@@ -62,6 +68,8 @@ const Xlib* xlib() {
                    bind(lib, "XSendEvent", x.send_event) && bind(lib, "XUngrabPointer", x.ungrab_pointer) &&
                    bind(lib, "XQueryPointer", x.query_pointer) && bind(lib, "XFlush", x.flush) &&
                    bind(lib, "XSetIOErrorHandler", x.set_io_error_handler) &&
+                   bind(lib, "XSetErrorHandler", x.set_error_handler) &&
+                   bind(lib, "XGetErrorText", x.get_error_text) &&
                    bind(lib, "XConnectionNumber", x.connection_number) &&
                    bind(lib, "XEventsQueued", x.events_queued);
         return x;
@@ -261,6 +269,56 @@ void x11_on_broken_connection(void (*broken)()) {
     if (!xl || broken_handler) return;
     broken_handler = broken;
     xl->set_io_error_handler(on_io_error);
+}
+
+namespace {
+// Every X window of ours there has been, destroyed ones too: the errors
+// about a window come after it is gone. Errors are handled on whichever
+// thread made the request, so behind a lock.
+std::mutex own_lock;
+std::vector<Window> own_windows;
+std::vector<unsigned> errors_told;  // code, request and minor code of each kind told
+XErrorHandler next_error_handler = nullptr;
+
+int on_error(Display* d, XErrorEvent* e) {
+    {
+        std::lock_guard lock(own_lock);
+        if (std::find(own_windows.begin(), own_windows.end(), e->resourceid) != own_windows.end()) {
+            // A window of ours that is no longer there: destroyed by us, or
+            // by someone else, which its DestroyNotify tells.
+            if (e->error_code == BadWindow || e->error_code == BadDrawable) return 0;
+            unsigned kind = unsigned(e->error_code) << 16 | unsigned(e->request_code) << 8 | e->minor_code;
+            if (std::find(errors_told.begin(), errors_told.end(), kind) != errors_told.end()) return 0;
+            errors_told.push_back(kind);
+            char text[128] = "";
+            xlib()->get_error_text(d, e->error_code, text, sizeof text);
+            std::fprintf(stderr, "%s: the X server refused a request (%s, request %d.%d) for window 0x%lx; going on\n",
+                         program_invocation_short_name, text, e->request_code, e->minor_code, e->resourceid);
+            return 0;
+        }
+    }
+    return next_error_handler ? next_error_handler(d, e) : 0;
+}
+}  // namespace
+
+void x11_survive_window_errors() {
+    const Xlib* xl = xlib();
+    if (!xl || next_error_handler) return;
+    next_error_handler = xl->set_error_handler(on_error);
+}
+
+unsigned long x11_own_window(SDL_Window* window) {
+    Display* d = nullptr;
+    Window w = 0;
+    if (!x11_of(window, d, w)) return 0;
+    std::lock_guard lock(own_lock);
+    own_windows.push_back(w);
+    return w;
+}
+
+unsigned long x11_destroyed_window(const SDL_SysWMmsg* msg) {
+    if (!msg || msg->subsystem != SDL_SYSWM_X11 || msg->msg.x11.event.type != DestroyNotify) return 0;
+    return msg->msg.x11.event.xdestroywindow.window;
 }
 
 }  // namespace platform::sdl

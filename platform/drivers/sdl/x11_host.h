@@ -53,4 +53,22 @@ bool x11_events_queued(SDL_Window* window);
 // return. Set before SDL opens its connections.
 void x11_on_broken_connection(void (*broken)());
 
+// Xlib's own handler ends the program at the first error the server
+// reports, and a window of ours that another program destroys (xdotool
+// windowclose, a window manager that crashed) draws errors from whatever
+// SDL or we still ask of it. Errors about our own windows are survived:
+// about one that no longer exists they say nothing (its DestroyNotify
+// tells), any other kind is told on one line, once. Errors about anything
+// else go on to the handler before, as ever. Set before SDL opens its
+// connections: SDL hands the errors it does not expect on to it.
+void x11_survive_window_errors();
+
+// Makes the window one of ours, for the above; its X id, 0 when it is not
+// an X window.
+unsigned long x11_own_window(SDL_Window* window);
+
+// The window a DestroyNotify is about, from SDL's SDL_SYSWMEVENT; 0 for any
+// other event.
+unsigned long x11_destroyed_window(const SDL_SysWMmsg* msg);
+
 }  // namespace platform::sdl
