@@ -116,6 +116,27 @@ std::vector<LONG> stored_placement(const fs::path& ini) {
     return {LONG(r[4]), LONG(r[3]), LONG(r[2]), LONG(r[1])};
 }
 
+// A WINDOWSIZE record of x, y, cx, cy as stored_placement gives them.
+std::string swp_hex(const std::vector<LONG>& xycxcy) {
+    uint32_t words[9] = {0, uint32_t(xycxcy[3]), uint32_t(xycxcy[2]), uint32_t(xycxcy[1]), uint32_t(xycxcy[0])};
+    std::string hex;
+    char byte[3];
+    for (uint32_t w : words)
+        for (int b = 0; b < 4; ++b) {
+            std::snprintf(byte, sizeof byte, "%02x", (w >> (8 * b)) & 0xFF);
+            hex += byte;
+        }
+    return hex;
+}
+
+// MINIMIZED as stored, without its quotes.
+std::string stored_minimized(const fs::path& ini) {
+    std::ifstream in(ini);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("MINIMIZED=\"", 0) == 0 && line.size() > 12) return line.substr(11, line.size() - 12);
+    return "";
+}
+
 class OrvmonTest : public DemoUnderOpenbox {
 protected:
     void SetUp() override {
@@ -338,6 +359,120 @@ TEST_F(OrvmonTest, F1OpensItsHelpOnTheOverviewAndContentsAndSearchWork) {
     EXPECT_TRUE(disappears("Orvane Help"));
     kill(demo->pid(), SIGTERM);
     EXPECT_EQ(ended(), 0);
+}
+
+// Where each ending test puts the window, and what it must find stored.
+const XGeometry placed_at{60, 80, 400, 200};
+
+// At logout the X server goes, SIGTERM comes, or both at about the same
+// moment in either order. Each twenty times: the monitor ends by itself
+// (within a second as a rule; only a hang fails here) with no crash, with
+// one line and status 1 when the display went first, and always with the
+// placement its window had, not minimised: the window manager's end unmaps
+// every window, which must not pass for the user minimising it. The
+// profile it starts from has no MINIMIZED: one stored shows that it saved.
+struct Ending {
+    const char* name;
+    bool server_ends;
+    bool sigterm;
+};
+
+class OrvmonAtLogout : public OrvmonTest, public ::testing::WithParamInterface<Ending> {};
+
+TEST_P(OrvmonAtLogout, EndsBySelfAndKeepsThePlacement) {
+    const Ending& ending = GetParam();
+    const std::vector<LONG> stored{placed_at.x, x->height() - placed_at.y - placed_at.height, placed_at.width,
+                                   placed_at.height};
+    std::chrono::milliseconds worst{0};
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round + 1));
+        if (round > 0 && ending.server_ends) {
+            x.reset();
+            x = std::make_unique<XServer>(true);
+            ASSERT_TRUE(x->running()) << x->log();
+        }
+        // Placed by the program itself, from its profile: a placement made
+        // from outside could still be on its way to it when the server goes.
+        std::ofstream(ini()) << "[Orvane]\nWINDOWSIZE=hex:" << swp_hex(stored) << "\n";
+        ASSERT_NO_FATAL_FAILURE(start());
+        ASSERT_EQ(geometry_until(placed_at), placed_at);
+
+        auto began = std::chrono::steady_clock::now();
+        bool server_first = round % 2 == 0;
+        if (ending.server_ends && server_first) x->end();
+        if (ending.sigterm) kill(demo->pid(), SIGTERM);
+        if (ending.server_ends && !server_first) x->end();
+        int status = demo->finish(5000);
+        auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
+        worst = std::max(worst, took);
+
+        std::string errors = demo->errors();
+        ASSERT_NE(status, -1) << "still running five seconds later\n" << errors;
+        ASSERT_LT(status, 128) << "ended by signal " << status - 128 << "\n" << errors;
+        if (!ending.server_ends)
+            EXPECT_EQ(status, 0) << errors;
+        else if (!ending.sigterm)
+            EXPECT_EQ(status, 1) << errors;
+        else  // 0: its close was over before the display went
+            EXPECT_TRUE(status == 0 || status == 1) << status << "\n" << errors;
+        EXPECT_EQ(errors, status == 1 ? "orvmon: lost the connection to the display " + x->name() + "; closing\n" : "");
+        EXPECT_EQ(stored_placement(ini()), stored);
+        EXPECT_EQ(stored_minimized(ini()), "0");
+    }
+    RecordProperty("worst_ms", static_cast<int>(worst.count()));
+    std::printf("%s: the slowest end took %lld ms\n", ending.name, static_cast<long long>(worst.count()));
+}
+
+const Ending endings[] = {
+    {"TheServerEnds", true, false},
+    {"Sigterm", false, true},
+    {"TheServerEndsWithSigterm", true, true},
+};
+
+void PrintTo(const Ending& e, std::ostream* out) { *out << e.name; }
+
+INSTANTIATE_TEST_SUITE_P(Orvmon, OrvmonAtLogout, ::testing::ValuesIn(endings),
+                         [](const ::testing::TestParamInfo<Ending>& p) { return p.param.name; });
+
+// Another program destroying the main window (xdotool windowclose, a
+// crashing window manager) closes the monitor as the window manager's
+// Close would, also under the About box; a destroyed box only closes.
+TEST_F(OrvmonTest, AWindowDestroyedByAnotherProgramIsClosed) {
+    const std::string destroyed = "orvmon: another program destroyed one of its windows; closing it\n";
+    const std::vector<LONG> stored{placed_at.x, x->height() - placed_at.y - placed_at.height, placed_at.width,
+                                   placed_at.height};
+    enum Target { main_window, main_window_under_about, about_box };
+    for (Target target : {main_window, main_window_under_about, about_box}) {
+        SCOPED_TRACE(target == main_window ? "the main window" : target == about_box ? "the About box" : "under About");
+        fs::remove(ini());
+        ASSERT_NO_FATAL_FAILURE(start());
+        xdotool("windowmove --sync " + window + " " + std::to_string(placed_at.x) + " " + std::to_string(placed_at.y));
+        xdotool("windowsize --sync " + window + " " + std::to_string(placed_at.width) + " " +
+                std::to_string(placed_at.height));
+        ASSERT_EQ(geometry_until(placed_at), placed_at);
+        std::string about;
+        if (target != main_window) {
+            keys("alt+h p");
+            about = appears("About");
+            ASSERT_FALSE(about.empty());
+        }
+        xdotool("windowclose " + (target == about_box ? about : window));
+        if (target == about_box) {
+            EXPECT_TRUE(disappears("About"));
+            // Still there, and the box opens again.
+            focus();
+            keys("alt+h p");
+            EXPECT_FALSE(appears("About").empty());
+            keys("Escape");
+            EXPECT_TRUE(disappears("About"));
+            focus();
+            keys("alt+F4");
+        }
+        int status = demo->finish(5000);
+        EXPECT_EQ(status, 0) << demo->errors();
+        EXPECT_EQ(demo->errors(), destroyed);
+        EXPECT_EQ(stored_placement(ini()), stored);
+    }
 }
 
 // What a user sees on a terminal: a short text and status 0 for --help and
