@@ -252,7 +252,7 @@ bool x11_events_queued(SDL_Window* window) {
     const Xlib* xl = xlib();
     Display* d = nullptr;
     Window w = 0;
-    return xl && x11_of(window, d, w) && xl->events_queued(d, QueuedAlready) > 0;
+    return xl && x11_of(window, d, w) && xl->events_queued(d, QueuedAfterFlush) > 0;
 }
 
 namespace {

@@ -42,8 +42,11 @@ bool x11_iconic(SDL_Window* window);
 // its file descriptor, -1 when the window is not an X window.
 int x11_connection_fd(SDL_Window* window);
 
-// Whether Xlib holds events it has read from that connection that SDL has
-// not taken yet: waiting on the descriptor would not see them.
+// Whether events wait on that connection that SDL has not taken yet,
+// sending what is buffered first. Waiting on the descriptor would not see
+// the ones already read: those Xlib holds, and those libxcb read while a
+// reply was awaited (a round trip of ours or SDL's), which only a read of
+// the queue moves on to Xlib. Never blocks.
 bool x11_events_queued(SDL_Window* window);
 
 // When a connection breaks (the server went away) Xlib calls its handler,
