@@ -96,6 +96,12 @@ public:
         return true;
     }
 
+    // How many objects are alive.
+    size_t live() const {
+        std::lock_guard lock(mutex_);
+        return used_ - free_.size();
+    }
+
     template <typename F>
     void for_each(F&& f) const {
         std::lock_guard lock(mutex_);

@@ -11,6 +11,12 @@ HandleTable<PresentationSpace, HandleKind::presentation_space>& table() {
     return t;
 }
 
+}  // namespace
+
+size_t live_presentation_spaces() { return table().live(); }
+
+namespace {
+
 HPS create_ps(HWND hwnd) {
     auto [h, ps] = table().create();
     if (!ps) return 0;

@@ -29,6 +29,9 @@ struct PresentationSpace {
 };
 
 PresentationSpace* find_ps(HPS hps);
+// Tests only: how many presentation spaces are open, so a long run can show
+// that none is left behind.
+size_t live_presentation_spaces();
 
 // Where the PS draws now: recomputed for every call because windows move.
 // The clip is in buffer pels and its rectangles never overlap; the origin

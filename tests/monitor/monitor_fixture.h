@@ -51,7 +51,7 @@ inline void OfferHelpLibrary(const std::filesystem::path& data) {
 
 class MonitorTest : public ::testing::Test {
 protected:
-    MonitorTest() {
+    explicit MonitorTest(platform::testing::SessionOptions options = {}) : session(options) {
         platform::dos::set_fs_provider(drives);
         monitor = MonitorState{};
         dir = std::filesystem::temp_directory_path() / ("orvmon-test-" + std::to_string(::getpid()) + "-" +
