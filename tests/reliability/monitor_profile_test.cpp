@@ -1,6 +1,7 @@
 // The monitor's profile as the real program meets it: saves killed half-way,
 // a disk that fills up during a save, and a file that is not a profile.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,8 +32,9 @@ std::set<std::string> names_in(const fs::path& dir) {
     return names;
 }
 
-// Runs the saver from `first` on, kills it `after` microseconds later,
-// and returns the last number it reported saved (first - 1 for none).
+// Runs the saver from `first` on, kills it `after` microseconds after its
+// first save (however long it takes to start, as under a sanitizer), and
+// returns the last number it reported saved (first - 1 for none).
 unsigned long SaveUntilKilled(const fs::path& ini, unsigned long first, int after) {
     int out[2];
     if (pipe(out) != 0) return first - 1;
@@ -46,11 +48,16 @@ unsigned long SaveUntilKilled(const fs::path& ini, unsigned long first, int afte
         _exit(127);
     }
     close(out[1]);
+    std::string said;
+    char buf[4096];
+    pollfd p{out[0], POLLIN, 0};
+    if (poll(&p, 1, 30000) == 1) {
+        ssize_t n = read(out[0], buf, sizeof buf);
+        if (n > 0) said.append(buf, size_t(n));
+    }
     usleep(after);
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
-    std::string said;
-    char buf[4096];
     for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) said.append(buf, size_t(n));
     close(out[0]);
     unsigned long last = first - 1;
@@ -70,18 +77,16 @@ TEST(MonitorProfile, AKillDuringASaveLeavesTheOldRecordOrTheNew) {
     fs::path ram = "/dev/shm/orvmon-kill." + std::to_string(getpid());
     if (fs::create_directories(ram, ec)) run.install_in(ram);
     std::mt19937 random(20261222);
-    // From before its first save to a dozen saves in.
-    std::uniform_int_distribution<int> moment(300, 2500);
+    // Anywhere in the next few saves.
+    std::uniform_int_distribution<int> moment(0, 300);
     unsigned long next = 1, saves = 0;
     int kills = 0;
     MonitorSettings s{};
     while (saves < 1000) {
         unsigned long last = SaveUntilKilled(run.ini(), next, moment(random));
         ++kills;
-        if (!fs::exists(run.ini())) {
-            ASSERT_EQ(last, next - 1) << "a save was reported with no profile there";
-            continue;
-        }
+        ASSERT_GE(last, next) << "the saver did not save at all";
+        ASSERT_TRUE(fs::exists(run.ini()));
         ASSERT_TRUE(run.stored(s)) << "the profile is not readable after kill " << kills << ":\n" << slurp(run.ini());
         ASSERT_TRUE(s.checkInterval == last || s.checkInterval == last + 1)
             << "holds " << s.checkInterval << " after " << last << " was saved";
