@@ -48,7 +48,10 @@ void HeadlessSession::watch() {
             if (stop_cv_.wait_for(lock, milliseconds(20), [this] { return stop_; })) return;
         }
         idle_checks = clock_->all_idle() ? idle_checks + 1 : 0;
-        bool stuck = idle_checks >= 25;  // half a second of nothing at all
+        // Three seconds of nothing at all: a loaded machine can keep a
+        // thread the clock does not know of (a drive worker, the host) from
+        // running for a good part of a second.
+        bool stuck = idle_checks >= 150;
         bool slow = steady_clock::now() - start > seconds(options_.watchdog_seconds);
         if (!stuck && !slow) continue;
         watchdog_fired_ = true;
