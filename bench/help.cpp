@@ -60,6 +60,32 @@ void OpenPanel(benchmark::State& state) {
 }
 BENCHMARK(OpenPanel)->Unit(benchmark::kMillisecond);
 
+#ifdef ORVMON_HLP
+// The monitor's own library: its overview and the Drive limits topic, the
+// two longest, in turn.
+void OpenMonitorPanel(benchmark::State& state) {
+    platform::testing::HeadlessSession session{{.watchdog_seconds = 3600}};
+    HELPINIT init{};
+    init.cb = sizeof init;
+    init.pszHelpWindowTitle = const_cast<PSZ>("Orvane Help");
+    init.pszHelpLibraryName = const_cast<PSZ>(ORVMON_HLP);
+    HWND help = WinCreateHelpInstance(session.hab(), &init);
+    if (!help) {
+        state.SkipWithError("no help instance");
+        return;
+    }
+    USHORT panel = 2000;
+    for (auto _ : state) {
+        panel = panel == 2000 ? 2003 : 2000;
+        WinSendMsg(help, HM_DISPLAY_HELP, MPFROMSHORT(panel), MPFROMSHORT(HM_RESOURCEID));
+        session.run_until_idle();
+    }
+    WinDestroyHelpInstance(help);
+    state.SetLabel("ORVMON.HLP; goal under 5 ms");
+}
+BENCHMARK(OpenMonitorPanel)->Unit(benchmark::kMillisecond);
+#endif
+
 void ReadLibrary(benchmark::State& state) {
     std::string text = library_text();
     for (auto _ : state) benchmark::DoNotOptimize(platform::help::parse_library(text));
