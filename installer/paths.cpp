@@ -30,18 +30,22 @@ PSZ ShortenPathForDisplay(PSZ out, PCSZ path, ULONG limit) {
         std::memcpy(out, path, length + 1);
         return out;
     }
+    // A path on no drive is the host's, whose levels '/' divides: cut at
+    // backslashes alone, it would lose the end of a name, not whole levels.
+    char separator = path[0] == '/' ? '/' : '\\';
     size_t excess = length - limit;
     size_t head = 0;
-    while (head < limit && path[head] != '\\') ++head;
+    while (head < limit && path[head] != separator) ++head;
     std::memcpy(out, path, head);
     size_t written = head;
     if (head + 4 < limit) {
-        std::memcpy(out + written, "\\...", 4);
+        const char marker[] = {separator, '.', '.', '.'};
+        std::memcpy(out + written, marker, 4);
         written += 4;
     }
     // The tail starts at a level boundary, so no level is shown in part.
     size_t from = head + excess < length ? head + excess : length;
-    while (from < length && path[from] != '\\') ++from;
+    while (from < length && path[from] != separator) ++from;
     std::memcpy(out + written, path + from, length - from + 1);
     return out;
 }

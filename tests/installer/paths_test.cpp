@@ -60,6 +60,10 @@ TEST(ShortenPathForDisplay, CutsWholeLevelsAfterTheHead) {
         {"ABCDEFGHIJKLMNOPQRSTUVWXYZ\\ABC\\DEF\\GHI", "ABCDEFGHIJKLMNOPQRSTUVWXYZ\\GHI"},
         {"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789\\X", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123"},
         {"", ""},
+        // A host path, on no drive, is cut at its own separators.
+        {"/work/wt/installer-program/build/dist/", "/.../installer-program/build/dist/"},
+        {"/tmp/orvane-1.2.0/", "/tmp/orvane-1.2.0/"},
+        {"/media/user/a-rather-long-stick-name/", "/.../a-rather-long-stick-name/"},
     };
     for (const Case& c : cases) {
         char out[80];
