@@ -279,7 +279,7 @@ TEST_F(OrvmonTest, ShowsItsDrivesAndKeepsItsSettingsAndPlacementForTheNextStart)
 }
 
 TEST_F(OrvmonTest, ASignalClosesItAsTheWindowManagerWouldAndThePlacementIsKept) {
-    for (int sig : {SIGTERM, SIGINT}) {
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(strsignal(sig));
         fs::remove(ini());
         ASSERT_NO_FATAL_FAILURE(start());
