@@ -120,13 +120,18 @@ pid_t start_xvfb(std::string& display) {
     return pid;
 }
 
-// The monitor's program directory: a copy of orvmon, its profile (the four
-// drives watched every second, minimums of 0 so no alarm interrupts) and
-// the drive map. The drives are folders on a file system that nobody else
-// writes to, so that what is measured is a tick that changes nothing.
+// The monitor's program directory: a copy of orvmon and of its help
+// library, its profile (the four drives watched every second, minimums of 0
+// so no alarm interrupts) and the drive map. The drives are folders on a
+// file system that nobody else writes to, so that what is measured is a
+// tick that changes nothing.
 bool make_home(const fs::path& dir, const fs::path& drives, const fs::path& orvmon) {
     std::error_code ec;
     fs::copy_file(orvmon, dir / "orvmon", ec);
+    if (ec) return false;
+    // Without its help library beside it the monitor would open with a box
+    // saying so.
+    fs::copy_file(orvmon.parent_path() / "ORVMON.HLP", dir / "ORVMON.HLP", ec);
     if (ec) return false;
     std::ofstream map(dir / "drives");
     for (const char* l : letters) {
