@@ -88,14 +88,21 @@ BOOL CopyFileVerified(PCSZ source, PCSZ destination, HWND hwndNotify) {
         crt_fclose(in);
         return counted;
     }
+    // A source that ends early (a medium pulled, a file cut short while it
+    // was read) would otherwise pass for complete: what was read is what
+    // was written, so the check cannot tell.
+    long long length = crt_filelength(in);
+    long long copied = 0;
     CrcReset();
     bool ok = ReadAll(in, block, [&](size_t n) {
         if (crt_fwrite(block.get(), n, out) != n) return false;
         CrcAddBlock(block.get(), n);
         progress.Add(n);
+        copied += static_cast<long long>(n);
         return true;
     });
     crt_fclose(in);
+    if (length >= 0 && copied < length) ok = false;
     // On the device before it is read back, as package managers do, so a
     // write the device refuses fails here instead of passing from the cache.
     ok = crt_fsync(out) == 0 && ok;

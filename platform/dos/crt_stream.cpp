@@ -153,6 +153,12 @@ int crt_fsame(CRT_FILE* a, CRT_FILE* b) {
     return x.st_dev == y.st_dev && x.st_ino == y.st_ino;
 }
 
+long long crt_filelength(CRT_FILE* f) {
+    struct stat st;
+    if (!f || fstat(f->fd, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    return st.st_size;
+}
+
 int crt_ftruncate(CRT_FILE* f, long size) {
     struct stat st;
     if (!flush_buffer(f) || fstat(f->fd, &st) != 0) return -1;

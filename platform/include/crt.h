@@ -31,6 +31,9 @@ CRT_FILE* crt_fopen_untruncated(const char* path, CRT_FILE* like = nullptr);
 // bind mounts, other spellings); 0 when they are not; -1 when it cannot be
 // told.
 int crt_fsame(CRT_FILE* a, CRT_FILE* b);
+// The length of the file in bytes, as the C library's filelength gives it;
+// -1 for a device or pipe, which has none.
+long long crt_filelength(CRT_FILE* f);
 // Writes what is buffered and cuts the file to `size` bytes: 0 or -1. A
 // device or pipe has no length and is left as it is.
 int crt_ftruncate(CRT_FILE* f, long size);

@@ -1,0 +1,172 @@
+// The installer as main() runs it (its own windows, its real copy thread,
+// the scripted user at its dialog and boxes) with the distribution disk A:
+// or the drive it installs to, C:, on a real FUSE file system that hangs,
+// fails, fills up or is cut short under it.
+#include <gtest/gtest.h>
+
+#include "../installer/program_fixture.h"
+#include "fault_fs.h"
+
+using namespace installer_test;
+using namespace reliability;
+
+namespace {
+
+class InstallerFaults : public ProgramTest {
+protected:
+    void SetUp() override { SKIP_WITHOUT_FUSE(); }
+    void TearDown() override {
+        // The copy thread may be in the mount: it must come back before the
+        // fixture waits for it.
+        session.clock().set_stuck(0);
+        if (mount) mount->heal();
+    }
+
+    // The distribution on the mount as A:, or the mount as C: (the home).
+    void SourceOnMount() {
+        fs::remove_all(settings / "a-backing");
+        mount = std::make_unique<FaultFs>(settings / "a-backing", settings / "a");
+        ASSERT_TRUE(mount->mounted()) << mount->error();
+        UseDisk("basic.ins");
+        fs::copy(disk.path(), mount->backing(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        Remap(mount->mountpoint(), drive.path());
+    }
+    void TargetOnMount() {
+        fs::remove_all(settings / "c-backing");
+        mount = std::make_unique<FaultFs>(settings / "c-backing", settings / "c");
+        ASSERT_TRUE(mount->mounted()) << mount->error();
+        UseDisk("basic.ins");
+        Remap(disk.path(), mount->mountpoint());
+    }
+    void Remap(const fs::path& a, const fs::path& home) {
+        std::ofstream(settings / "drives") << "A: dir " << a.string() << "\n";
+        platform::dos::configure_drive_map(
+            {.map_file = settings / "drives", .mountinfo = settings / "mountinfo", .home = home});
+    }
+    fs::path InstalledOn() const { return mount->backing() / "ORVMON"; }
+    std::set<std::string> FilesUnder(const fs::path& dir) const {
+        std::set<std::string> names;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(dir, ec)) names.insert(e.path().filename());
+        return names;
+    }
+    std::string LastBox() const { return user.boxes().empty() ? "" : user.boxes().back().text; }
+
+    std::unique_ptr<FaultFs> mount;
+};
+
+// The copy thread stuck in a read that the mount holds: the window still
+// repaints, Cancel still ends the installation, and the file it was
+// copying is not left behind, nor once the call comes back.
+TEST_F(InstallerFaults, AHungMountStallsOnlyTheCopyAndCancelLeavesNoPartOfAFile) {
+    struct Case {
+        const char* what;
+        bool source;
+        const char* rule;
+    } cases[] = {
+        {"the distribution disk hangs", true, "read hang path=/ORVMON.HLP"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.source) {
+            ASSERT_NO_FATAL_FAILURE(SourceOnMount());
+        } else {
+            ASSERT_NO_FATAL_FAILURE(TargetOnMount());
+        }
+        ASSERT_TRUE(mount->set(c.rule));
+        bool repainted = false;
+        std::jthread user_acts([&] {
+            ASSERT_TRUE(mount->wait_held());
+            session.clock().set_stuck(1);
+            OnWindowThread([&] {
+                WinInvalidateRect(client(), nullptr, FALSE);
+                WinUpdateWindow(client());
+                RECTL r;
+                repainted = !WinQueryUpdateRect(client(), &r);
+                user.press(install.hwndMain, "Cancel");
+            });
+        });
+        user.on_box("Installation canceled by operator!").press("OK");
+        ASSERT_TRUE(Start());
+        // The program's loop, to where main() ends the process with the
+        // copy thread still in the mount.
+        EXPECT_EQ(RunInstaller(), 0);
+        user_acts.join();
+        EXPECT_TRUE(repainted);
+        EXPECT_EQ(LastBox(), "Installation canceled by operator!");
+        fs::path installed = c.source ? Installed("") : InstalledOn();
+        EXPECT_EQ(FilesUnder(installed), (std::set<std::string>{"ORVMON.EXE"}));
+        // Here in the test the thread lives on: when its call returns, it
+        // still leaves nothing behind.
+        ended = true;
+        session.clock().set_stuck(0);
+        mount->heal();
+        WaitForCopyThread();
+        EXPECT_EQ(FilesUnder(installed), (std::set<std::string>{"ORVMON.EXE"}));
+        mount.reset();
+        fs::remove_all(Installed(""));
+    }
+}
+
+// A medium that fails, fills up, is cut short or is read-only: the box
+// the message table has for it, exit status 1, and no part of a file
+// under its final name.
+TEST_F(InstallerFaults, AFailingMediumEndsWithItsErrorAndLeavesNoPartOfAFile) {
+    struct Case {
+        const char* what;
+        bool source;
+        const char* rule;
+        const char* box;
+        std::set<std::string> left;  // under the installation path
+    } cases[] = {
+        {"the distribution disk gives EIO", true, "read eio path=/ORVMON.HLP after=100", "Error copying file.",
+         {"ORVMON.EXE"}},
+        {"the distribution disk is pulled", true, "read enotconn path=/ORVMON.HLP after=100",
+         "Error copying file.", {"ORVMON.EXE"}},
+        {"the drive installed to gives EIO", false, "write eio path=/ORVMON/ORVMON.HLP", "Error copying file.",
+         {"ORVMON.EXE"}},
+        {"the drive installed to fills up", false, "write enospc path=/ORVMON/ORVMON.HLP after=100",
+         "Error copying file.", {"ORVMON.EXE"}},
+        {"the drive installed to is read-only", false, "mkdir erofs", "Can't create destination directory", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.source) {
+            ASSERT_NO_FATAL_FAILURE(SourceOnMount());
+        } else {
+            ASSERT_NO_FATAL_FAILURE(TargetOnMount());
+        }
+        ASSERT_TRUE(mount->set(c.rule));
+        user.on_box(c.box).press("OK");
+        ASSERT_TRUE(Start());
+        EXPECT_EQ(Run(), 1);
+        EXPECT_EQ(LastBox(), c.box);
+        EXPECT_EQ(FilesUnder(c.source ? Installed("") : InstalledOn()), c.left);
+        mount->heal();
+        mount.reset();
+        fs::remove_all(Installed(""));
+    }
+}
+
+// A source file cut short while it is copied, as a stick pulled or a file
+// rewritten under the installer: what was read copies and checks well, so
+// only the length the file had when it was opened shows the loss.
+TEST_F(InstallerFaults, ASourceCutShortWhileItIsCopiedIsAnError) {
+    ASSERT_NO_FATAL_FAILURE(SourceOnMount());
+    fs::path source = mount->backing() / "ORVMON.HLP";
+    ASSERT_GT(fs::file_size(source), 200u);
+    ASSERT_TRUE(mount->set("read hang path=/ORVMON.HLP after=100"));
+    std::jthread cut([&] {
+        ASSERT_TRUE(mount->wait_held());
+        fs::resize_file(source, 150);
+        mount->heal();
+    });
+    user.on_box("Error copying file.").press("OK");
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(Run(), 1);
+    cut.join();
+    EXPECT_EQ(LastBox(), "Error copying file.");
+    EXPECT_EQ(FilesUnder(Installed("")), (std::set<std::string>{"ORVMON.EXE"}));
+}
+
+}  // namespace
