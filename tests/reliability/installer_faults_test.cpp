@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "../installer/program_fixture.h"
+#include "testing/census.h"
 #include "fault_fs.h"
 
 using namespace installer_test;
 using namespace reliability;
+using platform::testing::Census;
+using platform::testing::take_census;
 
 namespace {
 
@@ -167,6 +170,106 @@ TEST_F(InstallerFaults, ASourceCutShortWhileItIsCopiedIsAnError) {
     cut.join();
     EXPECT_EQ(LastBox(), "Error copying file.");
     EXPECT_EQ(FilesUnder(Installed("")), (std::set<std::string>{"ORVMON.EXE"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Command files no distribution should have: each ends at its first box
+// and copies nothing. An empty one lists nothing to do, and so completes.
+class InstallerCommandFile : public ProgramTest {};
+
+TEST_F(InstallerCommandFile, ABrokenOneEndsAtItsBoxAndCopiesNothing) {
+    struct Case {
+        const char* what;
+        std::function<std::string()> bytes;  // nullptr: none at all
+        const char* box;
+        int status;
+    } cases[] = {
+        {"missing", nullptr, "Bad or missing INSTALL.INS file", 1},
+        {"empty", [] { return std::string(); }, "Installation complete!", 0},
+        {"binary", [] { return Pattern(4096); }, "Error copying file.", 1},
+        {"10 MB on one line", [] { return std::string(10 << 20, 'x'); }, "Bad or missing INSTALL.INS file", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UseDisk("basic.ins");
+        fs::remove(disk / "INSTALL.INS");
+        if (c.bytes) WriteFile(disk / "INSTALL.INS", c.bytes());
+        ASSERT_TRUE(Start());
+        user.on_box(c.box).press("OK");
+        EXPECT_EQ(Run(), c.status);
+        ASSERT_FALSE(user.boxes().empty());
+        EXPECT_EQ(user.boxes().back().text, c.box);
+        EXPECT_EQ(user.answers_left(), 0);
+        size_t files = 0;
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator(Installed(""), ec); !ec && it != fs::recursive_directory_iterator();
+             it.increment(ec))
+            files += it->is_regular_file();
+        EXPECT_EQ(files, 0u);
+        fs::remove_all(Installed(""));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// 10,000 files through the installer on the virtual clock, twice: every
+// one copied, and the second time the program ends holding nothing more
+// than the first time.
+class InstallerLongRun : public ProgramTest {
+protected:
+    InstallerLongRun() : ProgramTest({.watchdog_seconds = 1200}) {}
+};
+
+TEST_F(InstallerLongRun, TenThousandFilesLeaveNothingBehind) {
+    // On a RAM disk where there is one: each copy is synced, which a disk
+    // makes slow and what is tested here does not need.
+    fs::path ram = "/dev/shm/orvane-install." + std::to_string(getpid());
+    std::error_code ec;
+    fs::path a = fs::create_directories(ram / "a", ec) ? ram / "a" : disk.path();
+    fs::path c = fs::create_directories(ram / "c", ec) ? ram / "c" : drive.path();
+    constexpr int files = 10000;
+    std::string commands = "#" + std::to_string(files * 16) + "\n";
+    for (int n = 0; n < files; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "F%07d.DAT", n);
+        WriteFile(a / name, Pattern(16, unsigned(n)));
+        commands += std::string(name) + "\n";
+    }
+    WriteFile(a / "INSTALL.INS", commands);
+    std::ofstream(settings / "drives") << "A: dir " << a.string() << "\n";
+    platform::dos::configure_drive_map(
+        {.map_file = settings / "drives", .mountinfo = settings / "mountinfo", .home = c});
+
+    auto install_all = [&] {
+        user.on_box("Installation complete!").press("OK");
+        ASSERT_TRUE(Start());
+        EXPECT_EQ(Run(), 0);
+        WinDestroyWindow(install.hwndFrame);
+        session.run_until_idle();
+        ResetInstallState();
+    };
+    // The first run sets how much the queues and the allocator keep for
+    // the busiest moment; the second must need nothing more.
+    ASSERT_NO_FATAL_FAILURE(install_all());
+    Census before = take_census();
+    fs::remove_all(c / "ORVMON");
+    ASSERT_NO_FATAL_FAILURE(install_all());
+    Census after = take_census();
+
+    size_t copied = 0;
+    for (const auto& e : fs::directory_iterator(c / "ORVMON", ec)) copied += e.file_size() == 16;
+    EXPECT_EQ(copied, size_t(files));
+    EXPECT_EQ(ReadFile(c / "ORVMON/F0009999.DAT"), Pattern(16, 9999));
+    Census same = after;
+    same.heap = before.heap;
+    EXPECT_EQ(same, before) << "after " << after;
+    EXPECT_LE(after.heap, before.heap + 256 * 1024) << "the heap grew from " << before.heap << " to " << after.heap;
+    fs::remove_all(ram, ec);
 }
 
 }  // namespace
