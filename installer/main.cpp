@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "crt.h"
@@ -25,7 +26,8 @@ const char helpText[] =
     "  0  the installation completed, or ended because you chose so: Cancel,\n"
     "     closing the window, or refusing to insert a disk\n"
     "  1  the installation failed: INSTALL.INS is missing, a folder cannot be\n"
-    "     made, or a file cannot be copied (the box said which)\n"
+    "     made, or a file cannot be copied (the box said which), or the\n"
+    "     display went away before it finished\n"
     "  2  there is no display to show the installer on\n";
 
 // The program's own file as the system knows it, however it was started;
@@ -61,7 +63,9 @@ int main(int argc, char** argv) {
     WinDestroyMsgQueue(install.hmq);
     WinTerminate(install.hab);
     // The copy thread may still run: the static objects it uses must not be
-    // destroyed under it, so the process ends here, as the original's did.
+    // destroyed under it, so the process ends here, as the original's did,
+    // yet with what the platform asks for at its end (the status 1 of a
+    // display that went away).
     std::fflush(nullptr);
-    _exit(status);
+    std::quick_exit(status);
 }

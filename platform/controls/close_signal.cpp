@@ -84,9 +84,12 @@ void on_host_lost(bool can_return) {
         if (exiting) end_lost();
         if (!host_gone) {
             host_gone = true;
-            // Runs first in exit(): the program's own status cannot tell that
-            // the display went, and no destructor may touch the dead display.
+            // Runs first in exit() (and quick_exit(), for a program that must
+            // not destroy what a thread still uses): the program's own status
+            // cannot tell that the display went, and no destructor may touch
+            // the dead display.
             std::atexit(end_lost_at_exit);
+            std::at_quick_exit(end_lost_at_exit);
             std::thread([] {
                 platform::clock().sleep(grace_ms);
                 dprintf(STDERR_FILENO, "%s: did not finish closing; ending\n", program_invocation_short_name);
