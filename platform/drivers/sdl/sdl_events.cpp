@@ -60,10 +60,15 @@ void SdlDriver::wait(Clock& clock, Millis deadline) {
         pollfd fds[2] = {{wake_fd_, POLLIN, 0}, {x_fd_, POLLIN | POLLRDHUP, 0}};
         if (poll(fds, lost ? 1 : 2, timeout) < 0 && errno != EINTR) return;
         if (fds[0].revents) {
-            // Cleared first: a wake after this one is not lost.
-            wake_pending_.store(false);
+            // Read, then cleared: cleared first, a wake that came in between
+            // would be read with this one and leave the flag set with
+            // nothing to read, and every later wake would be skipped while
+            // the thread slept for ever. One that comes after the read but
+            // before the clear is skipped, and harmlessly: its post was made
+            // before it, and the thread looks at its queue after this.
             eventfd_t n;
             eventfd_read(wake_fd_, &n);
+            wake_pending_.store(false);
             return;
         }
         if (!lost && fds[1].revents) {
