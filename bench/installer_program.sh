@@ -106,6 +106,9 @@ installer_run() {
   while ! box=$(window_titled Install); do
     thread_times $pid >>"$samples"
     sleep 0.05
+    kill -0 $pid 2>/dev/null || { echo "installer_program: the installer ended before its last box" >&2; exit 1; }
+    [ "$(echo "$t0 $(now)" | awk '{ print ($2 - $1 > 600) }')" = 0 ] ||
+      { echo "installer_program: no last box after ten minutes" >&2; exit 1; }
   done
   t1=$(now)
   thread_times $pid >>"$samples"
