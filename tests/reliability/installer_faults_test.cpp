@@ -77,6 +77,9 @@ TEST_F(InstallerFaults, AHungMountStallsOnlyTheCopyAndCancelLeavesNoPartOfAFile)
             ASSERT_NO_FATAL_FAILURE(TargetOnMount());
         }
         ASSERT_TRUE(mount->set(c.rule));
+        user.on_box("Installation canceled by operator!").press("OK");
+        ASSERT_TRUE(Start());
+        // Once the main window is there (Start made it), from outside.
         bool repainted = false;
         std::jthread user_acts([&] {
             ASSERT_TRUE(mount->wait_held());
@@ -89,8 +92,6 @@ TEST_F(InstallerFaults, AHungMountStallsOnlyTheCopyAndCancelLeavesNoPartOfAFile)
                 user.press(install.hwndMain, "Cancel");
             });
         });
-        user.on_box("Installation canceled by operator!").press("OK");
-        ASSERT_TRUE(Start());
         // The program's loop, to where main() ends the process with the
         // copy thread still in the mount.
         EXPECT_EQ(RunInstaller(), 0);
