@@ -41,7 +41,8 @@ APIRET DosQueryFSInfo(ULONG disknum, ULONG infolevel, PVOID pBuf, ULONG cbBuf) {
     }
     std::string key = "drive ";
     key += static_cast<char>('A' + n);
-    auto answer = run_probe(key, [provider, n] { return provider->measure(n); }, deadline);
+    auto answer = provider->recent(n);
+    if (!answer) answer = run_probe(key, [provider, n] { return provider->measure(n); }, deadline);
     if (!answer) return ERROR_NOT_READY;
     if (answer->rc) return answer->rc;
     Allocation a = allocation_for(answer->total_bytes, answer->free_bytes, answer->block_size);

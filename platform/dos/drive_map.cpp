@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "doscalls.h"
+#include "dos/fs_provider.h"
 #include "host/user_dirs.h"
 
 namespace platform::dos {
@@ -25,6 +26,8 @@ constexpr long proc_super_magic = 0x9fa0;
 // than once in this long, so a survey of many drives is not slowed by each.
 constexpr Millis lock_retry = 5;
 constexpr Millis lock_patience = 1000;
+// How long what `present` measured of a directory stands for its space.
+constexpr Millis recent_life = query_budget;
 
 std::string env(const char* name) {
     const char* v = std::getenv(name);
@@ -288,10 +291,11 @@ ULONG DriveMap::present(Millis deadline) {
         }
     }
     refresh(deadline);
-    std::array<std::optional<bool>, 26> seen;
+    std::array<std::optional<FsAnswer>, 26> seen;
     for (auto& [n, probe] : dirs)
-        if (auto a = probe ? await_probe(*probe, deadline) : std::nullopt) seen[n] = a->rc == 0;
+        if (probe) seen[n] = await_probe(*probe, deadline);
     ULONG mask = 0;
+    Millis now = clock().now();
     std::lock_guard lock(mutex_);
     for (int n = 0; n < 26; ++n) {
         const auto& d = letters_[n];
@@ -299,8 +303,12 @@ ULONG DriveMap::present(Millis deadline) {
     }
     // A directory that did not answer in time keeps its last state.
     for (auto& [n, probe] : dirs) {
-        if (seen[n]) dir_seen_[n] = *seen[n];
         const auto& d = letters_[n];
+        recent_[n].reset();
+        if (seen[n]) {
+            dir_seen_[n] = seen[n]->rc == 0;
+            if (dir_seen_[n] && d && d->kind == DriveKind::dir) recent_[n] = Recent{d->path, now, *seen[n]};
+        }
         if (dir_seen_[n] && d && d->kind == DriveKind::dir) mask |= 1u << n;
     }
     return mask;
@@ -334,6 +342,18 @@ FsAnswer DriveMap::measure(int n) {
     auto r = root(n);
     if (!r) return {ERROR_NOT_READY};
     return settings_.measure(*r);
+}
+
+// Only straight after `present`, so a caller that has written to the drive
+// since, say, gets it measured anew.
+std::optional<FsAnswer> DriveMap::take_recent(int n) {
+    if (n < 0 || n >= 26) return std::nullopt;
+    std::lock_guard lock(mutex_);
+    std::optional<Recent> r = std::move(recent_[n]);
+    recent_[n].reset();
+    const auto& d = letters_[n];
+    if (!r || !d || d->kind != DriveKind::dir || d->path != r->path || clock().now() - r->at > recent_life) return std::nullopt;
+    return r->answer;
 }
 
 int DriveMap::drive_of(const std::string& host_path) {

@@ -73,6 +73,10 @@ public:
     std::optional<Mount> mount_of(int n);
     // Measures the drive's root with the settings' function; may block.
     FsAnswer measure(int n);
+    // What `present` just measured of directory drive n, once: a survey asks
+    // for each drive's space right after asking which drives are there, and
+    // measuring the directory again would cost a second worker hand-over.
+    std::optional<FsAnswer> take_recent(int n);
     // The drive whose root holds `host_path` most closely, or -1.
     int drive_of(const std::string& host_path);
 
@@ -111,6 +115,12 @@ private:
     // wait for the file, so that no call measures them again meanwhile.
     std::map<int, FsAnswer> answered_;
     std::array<bool, 26> dir_seen_{};
+    struct Recent {
+        std::string path;
+        Millis at = 0;
+        FsAnswer answer;
+    };
+    std::array<std::optional<Recent>, 26> recent_;
     std::atomic<Millis> lock_patience_from_{0};
     std::set<std::string> reported_;
 };

@@ -5,6 +5,7 @@
 #include <array>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ public:
     virtual APIRET check(int n, Millis deadline) = 0;
     // Runs on a worker thread, since it may block as long as the file system.
     virtual FsAnswer measure(int n) = 0;
+    // What the last `present` measured of drive n, when it still stands;
+    // taken once, and quick.
+    virtual std::optional<FsAnswer> recent(int) { return std::nullopt; }
     // Quick: never asks the file system itself. Code page 437; the drive
     // call keeps the first 11 characters.
     virtual std::string label(int n) = 0;

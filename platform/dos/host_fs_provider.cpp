@@ -22,6 +22,7 @@ public:
     // On a worker, which keeps the map for as long as the file system keeps
     // it waiting, even when the map is replaced meanwhile.
     FsAnswer measure(int n) override { return drive_map()->measure(n); }
+    std::optional<FsAnswer> recent(int n) override { return drive_map()->take_recent(n); }
 
     // A network share's "source" is a host name and path, which realpath
     // would look up on the local disks.

@@ -405,4 +405,35 @@ TEST_F(HostDriveCallsTest, AReplacedMapLivesUntilItsWorkersAreDone) {
     EXPECT_TRUE(in_use.expired());
 }
 
+// A survey asks which drives are there, then each one's space: a directory
+// drive is measured once for both, and only for the call straight after.
+TEST_F(HostDriveCallsTest, ADirectoryMeasuredForPresenceAnswersTheNextSpaceCallOnly) {
+    std::atomic<int> home_asked{0};
+    DriveMapSettings s = settings();
+    s.measure = [&, table = measure_from(sizes)](const std::string& d) {
+        if (d == "/home/alice") ++home_asked;
+        return table(d);
+    };
+    configure_drive_map(s);
+    auto total = [] {
+        FSALLOCATE a{};
+        EXPECT_EQ(DosQueryFSInfo(3, FSIL_ALLOC, &a, sizeof a), NO_ERROR);
+        return uint64_t{a.cSectorUnit} * a.cUnit * a.cbSector;
+    };
+
+    ASSERT_TRUE(logical_drives() & bit('C'));
+    (*sizes)["/home/alice"] = 2e12;
+    EXPECT_EQ(total(), 1e12) << "what the drive list measured";
+    EXPECT_EQ(home_asked, 1);
+    EXPECT_EQ(total(), 2e12) << "measured anew";
+    EXPECT_EQ(home_asked, 2);
+
+    // Too old once a call's wait has passed since.
+    ASSERT_TRUE(logical_drives() & bit('C'));
+    time.clock().advance(query_budget + 1);
+    (*sizes)["/home/alice"] = 3e12;
+    EXPECT_EQ(total(), 3e12);
+    EXPECT_EQ(home_asked, 4);
+}
+
 }  // namespace
