@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <strings.h>
@@ -63,6 +64,45 @@ bool find_file(const FaceRequest& r, Match& out) {
     }
     FcPatternDestroy(match);
     return ok && (!r.exact_family || strcasecmp(out.family.c_str(), r.family.c_str()) == 0);
+}
+
+// Where Debian's fonts-dejavu-core puts the faces the platform asks for
+// by default. Opening one straight away spares the start-up of fontconfig,
+// which reads its whole configuration and cache first (7-9 ms); a face is
+// used only when it is the family and style asked for, and a fontconfig
+// set up through its environment is always asked instead.
+struct KnownFace {
+    const char* family;
+    bool bold;
+    bool italic;
+    const char* file;
+};
+constexpr KnownFace known_faces[] = {
+    {"DejaVu Sans", false, false, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
+    {"DejaVu Sans", true, false, "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"},
+    {"DejaVu Sans", false, true, "/usr/share/fonts/truetype/dejavu/DejaVuSans-Oblique.ttf"},
+    {"DejaVu Sans", true, true, "/usr/share/fonts/truetype/dejavu/DejaVuSans-BoldOblique.ttf"},
+    {"DejaVu Sans Mono", false, false, "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"},
+    {"DejaVu Sans Mono", true, false, "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf"},
+    {"DejaVu Sans Mono", false, true, "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Oblique.ttf"},
+    {"DejaVu Sans Mono", true, true, "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-BoldOblique.ttf"},
+};
+
+FT_Face open_known_face(const FaceRequest& r) {
+    for (const char* v : {"FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT"})
+        if (std::getenv(v)) return nullptr;
+    for (const KnownFace& k : known_faces) {
+        if (strcasecmp(k.family, r.family.c_str()) != 0 || k.bold != r.bold || k.italic != r.italic) continue;
+        FT_Face face = nullptr;
+        if (FT_New_Face(library(), k.file, 0, &face)) return nullptr;
+        bool bold = face->style_flags & FT_STYLE_FLAG_BOLD;
+        bool italic = face->style_flags & FT_STYLE_FLAG_ITALIC;
+        if (face->family_name && strcasecmp(face->family_name, k.family) == 0 && bold == k.bold && italic == k.italic)
+            return face;
+        FT_Done_Face(face);
+        return nullptr;
+    }
+    return nullptr;
 }
 
 // Mono bitmaps pack eight pels a byte, most significant first.
@@ -202,10 +242,12 @@ void fill_metrics(Font& f, FT_Face face, const FaceRequest& r) {
 
 std::unique_ptr<Font> load_font(const FaceRequest& r) {
     std::lock_guard lock(ft_mutex());
-    Match match;
-    if (!library() || r.pel_size <= 0 || !find_file(r, match)) return nullptr;
-    FT_Face face = nullptr;
-    if (FT_New_Face(library(), match.file.c_str(), match.index, &face)) return nullptr;
+    if (!library() || r.pel_size <= 0) return nullptr;
+    FT_Face face = open_known_face(r);
+    if (!face) {
+        Match match;
+        if (!find_file(r, match) || FT_New_Face(library(), match.file.c_str(), match.index, &face)) return nullptr;
+    }
     if (FT_Set_Pixel_Sizes(face, 0, r.pel_size)) {
         FT_Done_Face(face);
         return nullptr;

@@ -9,6 +9,7 @@
 
 #include "core/cp437.h"
 #include "gpi/font.h"
+#include "gpi/font_face.h"
 #include "gpi_fixture.h"
 
 using namespace gpi_test;
@@ -290,6 +291,24 @@ TEST(FontDeath, MissingDefaultFontStopsWithTheMessageAndStatus2) {
             platform::gpi::default_font();
         },
         ::testing::ExitedWithCode(2), "install the package fonts-dejavu-core");
+}
+
+// The default faces are opened by their known file, sparing fontconfig's
+// start-up; each must be the very face fontconfig would have given.
+TEST(FontFace, AKnownFileGivesTheFaceFontconfigFinds) {
+    for (const char* family : {"DejaVu Sans", "DejaVu Sans Mono"})
+        for (bool bold : {false, true})
+            for (bool italic : {false, true}) {
+                SCOPED_TRACE(std::string(family) + (bold ? " bold" : "") + (italic ? " italic" : ""));
+                platform::gpi::FaceRequest r{.family = family, .face_name = family, .bold = bold, .italic = italic};
+                auto direct = platform::gpi::load_font(r);
+                setenv("FONTCONFIG_PATH", "/etc/fonts", 1);  // the default, asked through fontconfig
+                auto found = platform::gpi::load_font(r);
+                unsetenv("FONTCONFIG_PATH");
+                ASSERT_TRUE(direct && found);
+                EXPECT_EQ(std::memcmp(&direct->metrics, &found->metrics, sizeof direct->metrics), 0);
+                for (int c = 1; c < 256; ++c) ASSERT_EQ(direct->width(c), found->width(c)) << c;
+            }
 }
 
 }  // namespace
