@@ -2,6 +2,7 @@
 // the scripted user at its dialog and boxes) with the distribution disk A:
 // or the drive it installs to, C:, on a real FUSE file system that hangs,
 // fails, fills up or is cut short under it.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "../installer/program_fixture.h"
@@ -266,8 +267,11 @@ TEST_F(InstallerLongRun, TenThousandFilesLeaveNothingBehind) {
     for (const auto& e : fs::directory_iterator(c / "ORVMON", ec)) copied += e.file_size() == 16;
     EXPECT_EQ(copied, size_t(files));
     EXPECT_EQ(ReadFile(c / "ORVMON/F0009999.DAT"), Pattern(16, 9999));
+    // A drive worker idle for half a minute of real time ends by itself:
+    // fewer threads is not a leak.
     Census same = after;
     same.heap = before.heap;
+    same.threads = std::min(after.threads, before.threads);
     EXPECT_EQ(same, before) << "after " << after;
     EXPECT_LE(after.heap, before.heap + 256 * 1024) << "the heap grew from " << before.heap << " to " << after.heap;
     fs::remove_all(ram, ec);

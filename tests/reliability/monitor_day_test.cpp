@@ -2,6 +2,7 @@
 // interval on the virtual clock: a drive that stays low raises its alarm
 // every two minutes, one alarm box is left open for three hours, and
 // nothing the run uses piles up.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "../monitor/monitor_fixture.h"
@@ -23,8 +24,11 @@ constexpr size_t heap_slack = 256 * 1024;
 
 void ExpectNoGrowth(const Census& from, const Census& now, const char* when) {
     SCOPED_TRACE(when);
+    // A drive worker idle for half a minute of real time ends by itself:
+    // fewer threads is not a leak.
     Census same = now;
     same.heap = from.heap;
+    same.threads = std::min(now.threads, from.threads);
     EXPECT_EQ(same, from) << "now " << now;
     EXPECT_LE(now.heap, from.heap + heap_slack) << "the heap grew from " << from.heap << " to " << now.heap;
 }
