@@ -13,6 +13,12 @@ void ResetInstallState() {
         install.unfinished.path.clear();
         install.unfinished.ending = false;
     }
+    {
+        std::lock_guard hold(install.unfinished.outcomeLock);
+        install.unfinished.writing.clear();
+        install.unfinished.removeError = 0;
+        install.unfinished.removalDone = false;
+    }
     install.prompt[0] = '\0';
     install.answer = 0;
     install.cancel = 0;

@@ -28,6 +28,12 @@ struct UnfinishedCopy {
     std::mutex lock;
     std::string path;  // empty while no copy is writing
     bool ending;       // the program is ending: no copy may begin
+    // The removal at the end runs on a thread of its own, as the drive may
+    // not answer. Its outcome, under a lock never held across a file call.
+    std::mutex outcomeLock;
+    std::string writing;  // the file a copy may be writing, until removed
+    int removeError;      // errno of a removal that failed
+    bool removalDone;
 };
 
 // The main window's layout, from its font and its last WM_SIZE.

@@ -1,6 +1,8 @@
 #include "start_up.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "crt.h"
 #include "install_state.h"
@@ -84,9 +86,18 @@ int RunInstaller() {
     QMSG qmsg;
     while (WinGetMsg(install.hab, &qmsg, 0, 0, 0)) WinDispatchMsg(install.hab, &qmsg);
     // The copy thread is not waited for: the process takes it wherever it
-    // is, and the file it was writing must not stay looking installed.
-    AbandonUnfinishedCopy();
+    // is, and the file it was writing must not stay looking installed. A
+    // drive that hangs under that write also holds its removal, so the
+    // window goes first and the removal is waited for only so long.
+    if (!BeginAbandoningUnfinishedCopy()) AbandonUnfinishedCopy();
     WinDestroyWindow(install.hwndFrame);
     install.hwndFrame = 0;
+    std::string left;
+    int error = 0;
+    if (!AwaitAbandonedCopy(removalWaitMs, left, error)) {
+        std::fprintf(stderr, "install: could not remove the incomplete file %s: %s\n", left.c_str(),
+                     error ? std::strerror(error) : "the drive does not answer");
+        install.exitStatus = 1;
+    }
     return install.exitStatus;
 }

@@ -16,8 +16,10 @@ inline constexpr ULONG installFrameFlags = 0x0A0B;
 BOOL StartInstaller(PCSZ programPath);
 
 // The message loop, when the user accepted a destination, until WM_QUIT;
-// then the file of a copy cut short is removed and the window goes. The
-// exit status: 1 when the installation failed, else 0.
+// then the window goes and the file of a copy cut short is removed, waited
+// for at most removalWaitMs. The exit status: 1 when the installation
+// failed or that file is still there (a line on stderr names it), else 0.
+constexpr unsigned long removalWaitMs = 2000;
 int RunInstaller();
 
 // x = W / 8, y = H / 8, width W - W / 4, height H - H / 4 of the desktop.

@@ -1,8 +1,18 @@
 #include "unfinished_copy.h"
 
+#include <cerrno>
+
+#include "doscalls.h"
 #include "install_state.h"
 
 namespace {
+
+// Kept apart from the lock an open on a hung drive may hold, so the end can
+// always tell which file it leaves.
+void SetWriting(const char* destination) {
+    std::lock_guard told(install.unfinished.outcomeLock);
+    install.unfinished.writing = destination ? destination : "";
+}
 
 // A destination that cannot be written may still be the source itself.
 bool ReadsAsSource(const char* destination, CRT_FILE* source) {
@@ -21,11 +31,16 @@ CopyTarget OpenUnfinishedCopy(const char* destination, CRT_FILE* source, CRT_FIL
     std::lock_guard hold(u.lock);
     file = nullptr;
     if (u.ending) return CopyTarget::refused;
+    SetWriting(destination);
     CRT_FILE* out = crt_fopen_untruncated(destination, source);
-    if (!out) return ReadsAsSource(destination, source) ? CopyTarget::source : CopyTarget::refused;
+    if (!out) {
+        SetWriting(nullptr);
+        return ReadsAsSource(destination, source) ? CopyTarget::source : CopyTarget::refused;
+    }
     // When it cannot be told, the file is not emptied either.
     int same = crt_fsame(out, source);
     if (same != 0 || crt_ftruncate(out, 0) != 0) {
+        SetWriting(nullptr);
         crt_fclose(out);
         return same == 1 ? CopyTarget::source : CopyTarget::refused;
     }
@@ -38,12 +53,38 @@ void CopyFinished() {
     UnfinishedCopy& u = install.unfinished;
     std::lock_guard hold(u.lock);
     u.path.clear();
+    SetWriting(nullptr);
 }
 
 void AbandonUnfinishedCopy() {
     UnfinishedCopy& u = install.unfinished;
     std::lock_guard hold(u.lock);
     u.ending = true;
-    if (!u.path.empty()) crt_remove(u.path.c_str());
+    int error = 0;
+    if (!u.path.empty() && crt_remove(u.path.c_str()) != 0 && errno != ENOENT) error = errno;
     u.path.clear();
+    if (!error) SetWriting(nullptr);
+    std::lock_guard told(u.outcomeLock);
+    u.removeError = error;
+    u.removalDone = true;
+}
+
+bool BeginAbandoningUnfinishedCopy() {
+    return crt_beginthread([](void*) { AbandonUnfinishedCopy(); }, 0, nullptr) > 0;
+}
+
+bool AwaitAbandonedCopy(unsigned long ms, std::string& left, int& error) {
+    UnfinishedCopy& u = install.unfinished;
+    constexpr unsigned long step = 10;
+    for (unsigned long waited = 0;; waited += step) {
+        {
+            std::lock_guard told(u.outcomeLock);
+            if (u.removalDone || waited >= ms) {
+                left = u.writing;
+                error = u.removalDone ? u.removeError : 0;
+                return left.empty();
+            }
+        }
+        DosSleep(step);
+    }
 }

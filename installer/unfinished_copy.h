@@ -3,6 +3,8 @@
 // cut short instead of leaving an incomplete copy that looks installed.
 #pragma once
 
+#include <string>
+
 #include "crt.h"
 
 enum class CopyTarget {
@@ -21,3 +23,11 @@ void CopyFinished();
 // At the end of the program: removes the file of a copy still under way, and
 // lets no other copy begin.
 void AbandonUnfinishedCopy();
+
+// The same on a thread of its own, for an end that must not wait on the
+// drive. False when the thread cannot be started (nothing was removed).
+bool BeginAbandoningUnfinishedCopy();
+// Waits up to `ms` for that removal. True when it is over and nothing is
+// left; else `left` names the file and `error` is the errno of the failed
+// removal, or 0 when the drive has not answered yet.
+bool AwaitAbandonedCopy(unsigned long ms, std::string& left, int& error);

@@ -59,16 +59,23 @@ protected:
     std::unique_ptr<FaultFs> mount;
 };
 
-// The copy thread stuck in a read that the mount holds: the window still
-// repaints, Cancel still ends the installation, and the file it was
-// copying is not left behind, nor once the call comes back.
+// The copy thread stuck in a read or a write that the mount holds: the
+// window still repaints, Cancel still ends the installation and the window
+// goes, and the file it was copying is not left behind once the drive
+// answers. A hung write also holds the file's removal: the end waits for it
+// only so long, then names the file on stderr and ends with status 1.
 TEST_F(InstallerFaults, AHungMountStallsOnlyTheCopyAndCancelLeavesNoPartOfAFile) {
     struct Case {
         const char* what;
         bool source;
         const char* rule;
+        int stuck;  // threads held in the mount once Cancel is pressed
+        int status;
+        const char* said;  // on stderr
     } cases[] = {
-        {"the distribution disk hangs", true, "read hang path=/ORVMON.HLP"},
+        {"the distribution disk hangs", true, "read hang path=/ORVMON.HLP", 1, 0, ""},
+        {"the drive installed to hangs", false, "write hang path=/ORVMON/ORVMON.HLP", 2, 1,
+         "install: could not remove the incomplete file C:\\ORVMON\\ORVMON.HLP: the drive does not answer\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -80,11 +87,12 @@ TEST_F(InstallerFaults, AHungMountStallsOnlyTheCopyAndCancelLeavesNoPartOfAFile)
         ASSERT_TRUE(mount->set(c.rule));
         user.on_box("Installation canceled by operator!").press("OK");
         ASSERT_TRUE(Start());
+        HWND frame = install.hwndFrame;
         // Once the main window is there (Start made it), from outside.
         bool repainted = false;
         std::jthread user_acts([&] {
             ASSERT_TRUE(mount->wait_held());
-            session.clock().set_stuck(1);
+            session.clock().set_stuck(c.stuck);
             OnWindowThread([&] {
                 WinInvalidateRect(client(), nullptr, FALSE);
                 WinUpdateWindow(client());
@@ -95,14 +103,21 @@ TEST_F(InstallerFaults, AHungMountStallsOnlyTheCopyAndCancelLeavesNoPartOfAFile)
         });
         // The program's loop, to where main() ends the process with the
         // copy thread still in the mount.
-        EXPECT_EQ(RunInstaller(), 0);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(RunInstaller(), c.status);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said);
         user_acts.join();
         EXPECT_TRUE(repainted);
+        EXPECT_FALSE(WinIsWindow(0, frame));
         EXPECT_EQ(LastBox(), "Installation canceled by operator!");
         fs::path installed = c.source ? Installed("") : InstalledOn();
-        EXPECT_EQ(FilesUnder(installed), (std::set<std::string>{"ORVMON.EXE"}));
-        // Here in the test the thread lives on: when its call returns, it
-        // still leaves nothing behind.
+        // (The removal that waits holds the target folder: it cannot be
+        // listed until the drive answers.)
+        if (c.source) {
+            EXPECT_EQ(FilesUnder(installed), (std::set<std::string>{"ORVMON.EXE"}));
+        }
+        // Here in the test the threads live on: when the drive answers,
+        // they still leave nothing behind.
         ended = true;
         session.clock().set_stuck(0);
         mount->heal();
