@@ -27,7 +27,9 @@ const char helpText[] =
     "     closing the window, or refusing to insert a disk\n"
     "  1  the installation failed: INSTALL.INS is missing, a folder cannot be\n"
     "     made, or a file cannot be copied (the box said which), or the\n"
-    "     display went away before it finished\n"
+    "     display went away before it finished, or the file it was copying\n"
+    "     when it ended could not be removed (a line on standard error says\n"
+    "     which and why, such as a drive that does not answer)\n"
     "  2  there is no display to show the installer on\n";
 
 // The program's own file as the system knows it, however it was started;
