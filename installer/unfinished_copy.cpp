@@ -70,6 +70,19 @@ void AbandonUnfinishedCopy() {
 }
 
 bool BeginAbandoningUnfinishedCopy() {
+    // With no copy opening or writing, there is nothing the drive could
+    // hold, and no thread is needed.
+    UnfinishedCopy& u = install.unfinished;
+    {
+        std::unique_lock hold(u.lock, std::try_to_lock);
+        if (hold && u.path.empty()) {
+            u.ending = true;
+            std::lock_guard told(u.outcomeLock);
+            u.removeError = 0;
+            u.removalDone = true;
+            return true;
+        }
+    }
     return crt_beginthread([](void*) { AbandonUnfinishedCopy(); }, 0, nullptr) > 0;
 }
 
