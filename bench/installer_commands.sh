@@ -29,19 +29,7 @@ until [ -s "$work/display" ]; do sleep 0.05; done
 export DISPLAY=:$(cat "$work/display")
 echo 'X 1 0:1 / /proc rw - proc proc rw' >"$work/mountinfo"
 
-now() { date +%s.%N; }
-window_titled() {
-  local id
-  for id in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
-    [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$1" ] && { echo "$id"; return 0; }
-  done
-  return 1
-}
-wait_window() {
-  local id
-  until id=$(window_titled "$1"); do sleep 0.02; done
-  echo "$id"
-}
+. "$(dirname "$0")/windows.bash"
 
 # A distribution of $1 files of 16 to 512 bytes, five command lines each.
 make_distribution() {

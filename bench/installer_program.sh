@@ -53,21 +53,7 @@ if command -v openbox >/dev/null; then
 fi
 echo 'X 1 0:1 / /proc rw - proc proc rw' >"$work/mountinfo"
 
-now() { date +%s.%N; }
-# A visible window called exactly $1 (xdotool's search ignores case, and
-# the main window is "install", its boxes "Install").
-window_titled() {
-  local id
-  for id in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
-    [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$1" ] && { echo "$id"; return 0; }
-  done
-  return 1
-}
-wait_window() {
-  local id
-  until id=$(window_titled "$1"); do sleep 0.02; done
-  echo "$id"
-}
+. "$(dirname "$0")/windows.bash"
 # Nanoseconds on the processor of every thread of $1 still there, "tid ns" a line.
 thread_times() {
   for t in /proc/$1/task/*; do
