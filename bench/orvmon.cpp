@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "process_cpu.h"
 #include "settings.h"
 
 extern char** environ;
@@ -35,23 +36,6 @@ using steady = std::chrono::steady_clock;
 constexpr int settle_seconds = 3;
 constexpr int measured_seconds = 20;
 const char* const letters[] = {"C", "D", "E", "F"};
-
-// CPU time of every thread of a process, in nanoseconds: schedstat counts
-// it exactly, where /proc/PID/stat counts whole ticks.
-double cpu_ns(pid_t pid) {
-    double total = 0;
-    std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    DIR* d = opendir(tasks.c_str());
-    if (!d) return 0;
-    while (dirent* e = readdir(d)) {
-        if (e->d_name[0] == '.') continue;
-        std::ifstream in(tasks + "/" + e->d_name + "/schedstat");
-        double ns = 0;
-        if (in >> ns) total += ns;
-    }
-    closedir(d);
-    return total;
-}
 
 // Rss and Pss of smaps_rollup, in MB.
 std::pair<double, double> memory_mb(pid_t pid) {

@@ -22,6 +22,7 @@
 #include "core/driver.h"
 #include "drivers/sdl/sdl_driver.h"
 #include "pmwin.h"
+#include "process_cpu.h"
 
 namespace {
 
@@ -35,23 +36,6 @@ std::string demo_path() {
     std::string dir(self, static_cast<size_t>(n));
     dir.erase(dir.rfind('/'));
     return dir + "/../tests/sdl_tests";
-}
-
-// CPU time of every thread of a process, in nanoseconds, precise where the
-// tick-counted figures of /proc/PID/stat are not.
-double cpu_ns(pid_t pid) {
-    double total = 0;
-    std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    DIR* d = opendir(tasks.c_str());
-    if (!d) return 0;
-    while (dirent* e = readdir(d)) {
-        if (e->d_name[0] == '.') continue;
-        std::ifstream in(tasks + "/" + e->d_name + "/schedstat");
-        double ns = 0;
-        if (in >> ns) total += ns;
-    }
-    closedir(d);
-    return total;
 }
 
 double rss_mb(pid_t pid) {
