@@ -3,7 +3,6 @@
 // A:\ to C:\ORVMON, the scripted user answering its dialog and boxes.
 #pragma once
 
-#include <chrono>
 #include <thread>
 
 #include "dos/thread_start.h"
@@ -50,23 +49,17 @@ protected:
     // Start-up as main() does it, from A:\INSTALL, with `path` typed into
     // the destination dialog (nothing typed: C:\ORVMON as it opens).
     BOOL Start(const char* path = nullptr) {
-        started_client = 0;
         Answer& a = user.on_window(DLG_INSTALLPATH);
         if (path) a.set_text(DID_INSTALLPATH, path);
         a.press("Install");
         BOOL started = StartInstaller("A:\\INSTALL");
         if (client()) WinSubclassWindow(client(), ActingWndProc);
-        started_client = client();
         return started;
     }
-    // Runs `act` on the window thread, inside the installer's loop. Another
-    // thread may ask before Start() has returned (the copy thread starts
-    // inside it), so it waits for the window.
+    // Runs `act` on the window thread, inside the installer's loop.
     void OnWindowThread(std::function<void()> act) {
         windowThreadAction = std::move(act);
-        HWND to;
-        while (!(to = started_client)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        WinPostMsg(to, UM_TEST_ACT, nullptr, nullptr);
+        WinPostMsg(client(), UM_TEST_ACT, nullptr, nullptr);
     }
     // Once the copy thread has ended (a stop line), `act` on the window
     // thread: as a user who acts when the window stands still.
@@ -103,7 +96,6 @@ protected:
     using Answer = platform::testing::Answer;
     std::thread actor;
     std::atomic<bool> ended{false};  // the loop is over: the program would end
-    std::atomic<HWND> started_client{0};
 };
 
 }  // namespace installer_test
