@@ -30,6 +30,13 @@ struct Metrics {
 // Odd, so that the round mark has a middle row and column.
 int bullet_size(const Fonts& f) { return std::max(5, static_cast<int>(f.regular->metrics.lXHeight) * 2 / 3) | 1; }
 
+// How far the top row of a slanted glyph lies right of its upright place
+// (the viewer slants a pel for every four rows above the descender).
+int slant_overhang(const gpi::Font& font) {
+    int desc = font.descender();
+    return (font.ascender() + desc) / 4 - desc / 4;
+}
+
 struct Frag {
     std::string text;
     FontKind font = FontKind::regular;
@@ -131,6 +138,11 @@ private:
                 x_ += w;
                 return;
             }
+        }
+        // Slanted glyphs lean into what follows: upright text after them
+        // starts past the lean, or "df command" reads as "dfcommand".
+        if (line_.size() > static_cast<size_t>(marks_) && line_.back().italic && !f.italic) {
+            x_ += slant_overhang(fonts_.of(line_.back().font));
         }
         Piece p;
         p.x = x_;
