@@ -4,6 +4,7 @@
 // the test's own, and keeps its profile beside a copy of the program.
 #ifdef ORVMON
 
+#include <dlfcn.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <sstream>
 #include <sys/wait.h>
 #include <thread>
+#include <type_traits>
 
 #include "help/viewer.h"
 #include "monitor_resources.h"
@@ -473,6 +475,80 @@ TEST_F(OrvmonTest, AWindowDestroyedByAnotherProgramIsClosed) {
         EXPECT_EQ(demo->errors(), destroyed);
         EXPECT_EQ(stored_placement(ini()), stored);
     }
+}
+
+// Another program that asks for the monitor's selection and goes before
+// the answer (a clipboard manager ending, a program killed): the answer
+// meets a window that is gone, which is no reason for the monitor to end.
+// The asking is done here through Xlib itself, so that the window is surely
+// gone by then.
+class SelectionAsker {
+public:
+    explicit SelectionAsker(const std::string& display) {
+        lib_ = dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
+        if (!lib_) return;
+        auto bind = [&](auto& f, const char* name) { f = reinterpret_cast<std::remove_reference_t<decltype(f)>>(dlsym(lib_, name)); };
+        bind(open_, "XOpenDisplay");
+        bind(close_, "XCloseDisplay");
+        bind(root_, "XDefaultRootWindow");
+        bind(create_, "XCreateSimpleWindow");
+        bind(destroy_, "XDestroyWindow");
+        bind(atom_, "XInternAtom");
+        bind(owner_, "XGetSelectionOwner");
+        bind(convert_, "XConvertSelection");
+        if (open_ && close_ && root_ && create_ && destroy_ && atom_ && owner_ && convert_)
+            display_ = open_(display.c_str());
+    }
+    ~SelectionAsker() {
+        if (display_) close_(display_);
+        if (lib_) dlclose(lib_);
+    }
+    bool ready() const { return display_; }
+    bool owned(const char* selection) { return owner_(display_, atom_(display_, selection, 0)) != 0; }
+    void ask_and_go(const char* selection) {
+        unsigned long w = create_(display_, root_(display_), 0, 0, 1, 1, 0, 0, 0);
+        convert_(display_, atom_(display_, selection, 0), atom_(display_, "UTF8_STRING", 0),
+                 atom_(display_, "ASKED", 0), w, 0);
+        destroy_(display_, w);
+        close_(display_);  // sends both, and the window is gone before the owner can answer
+        display_ = nullptr;
+    }
+
+private:
+    using Display = void;
+    void* lib_ = nullptr;
+    Display* display_ = nullptr;
+    Display* (*open_)(const char*) = nullptr;
+    int (*close_)(Display*) = nullptr;
+    unsigned long (*root_)(Display*) = nullptr;
+    unsigned long (*create_)(Display*, unsigned long, int, int, unsigned, unsigned, unsigned, unsigned long,
+                             unsigned long) = nullptr;
+    int (*destroy_)(Display*, unsigned long) = nullptr;
+    unsigned long (*atom_)(Display*, const char*, int) = nullptr;
+    unsigned long (*owner_)(Display*, unsigned long) = nullptr;
+    int (*convert_)(Display*, unsigned long, unsigned long, unsigned long, unsigned long, unsigned long) = nullptr;
+};
+
+TEST_F(OrvmonTest, AProgramThatAsksForTheSelectionAndGoesDoesNoHarm) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    keys("alt+o p");
+    std::string preferences = appears("Preferences");
+    ASSERT_FALSE(preferences.empty());
+    keys("End shift+Home");  // the interval selected: the PRIMARY selection is ours
+    for (const char* selection : {"PRIMARY", "CLIPBOARD"}) {
+        SCOPED_TRACE(selection);
+        if (selection == std::string("CLIPBOARD")) keys("ctrl+c");
+        SelectionAsker asker(x->name());
+        ASSERT_TRUE(asker.ready()) << "no Xlib to ask with";
+        ASSERT_TRUE(eventually([&] { return asker.owned(selection); })) << "the monitor does not own it";
+        asker.ask_and_go(selection);
+    }
+    // Still there and answering.
+    keys("Escape");
+    EXPECT_TRUE(disappears("Preferences"));
+    focus();
+    keys("alt+F4");
+    EXPECT_EQ(ended(), 0);
 }
 
 // What a user sees on a terminal: a short text and status 0 for --help and

@@ -278,33 +278,32 @@ namespace {
 std::mutex own_lock;
 std::vector<Window> own_windows;
 std::vector<unsigned> errors_told;  // code, request and minor code of each kind told
-XErrorHandler next_error_handler = nullptr;
+bool surviving = false;
 
 int on_error(Display* d, XErrorEvent* e) {
-    {
-        std::lock_guard lock(own_lock);
-        if (std::find(own_windows.begin(), own_windows.end(), e->resourceid) != own_windows.end()) {
-            // A window of ours that is no longer there: destroyed by us, or
-            // by someone else, which its DestroyNotify tells.
-            if (e->error_code == BadWindow || e->error_code == BadDrawable) return 0;
-            unsigned kind = unsigned(e->error_code) << 16 | unsigned(e->request_code) << 8 | e->minor_code;
-            if (std::find(errors_told.begin(), errors_told.end(), kind) != errors_told.end()) return 0;
-            errors_told.push_back(kind);
-            char text[128] = "";
-            xlib()->get_error_text(d, e->error_code, text, sizeof text);
-            std::fprintf(stderr, "%s: the X server refused a request (%s, request %d.%d) for window 0x%lx; going on\n",
-                         program_invocation_short_name, text, e->request_code, e->minor_code, e->resourceid);
-            return 0;
-        }
-    }
-    return next_error_handler ? next_error_handler(d, e) : 0;
+    std::lock_guard lock(own_lock);
+    bool ours = std::find(own_windows.begin(), own_windows.end(), e->resourceid) != own_windows.end();
+    // A window that is no longer there: one of ours destroyed by us or by
+    // someone else (its DestroyNotify tells), or another program's, such
+    // as one that asked for our selection and went before the answer.
+    if (e->error_code == BadWindow || e->error_code == BadDrawable) return 0;
+    unsigned kind = unsigned(e->error_code) << 16 | unsigned(e->request_code) << 8 | e->minor_code;
+    if (std::find(errors_told.begin(), errors_told.end(), kind) != errors_told.end()) return 0;
+    errors_told.push_back(kind);
+    char text[128] = "";
+    xlib()->get_error_text(d, e->error_code, text, sizeof text);
+    std::fprintf(stderr, "%s: the X server refused a request (%s, request %d.%d) for %s 0x%lx; going on\n",
+                 program_invocation_short_name, text, e->request_code, e->minor_code,
+                 ours ? "window" : "resource", e->resourceid);
+    return 0;
 }
 }  // namespace
 
 void x11_survive_window_errors() {
     const Xlib* xl = xlib();
-    if (!xl || next_error_handler) return;
-    next_error_handler = xl->set_error_handler(on_error);
+    if (!xl || surviving) return;
+    surviving = true;
+    xl->set_error_handler(on_error);
 }
 
 unsigned long x11_own_window(SDL_Window* window) {

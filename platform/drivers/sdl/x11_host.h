@@ -57,12 +57,13 @@ bool x11_events_queued(SDL_Window* window);
 void x11_on_broken_connection(void (*broken)());
 
 // Xlib's own handler ends the program at the first error the server
-// reports, and a window of ours that another program destroys (xdotool
-// windowclose, a window manager that crashed) draws errors from whatever
-// SDL or we still ask of it. Errors about our own windows are survived:
-// about one that no longer exists they say nothing (its DestroyNotify
-// tells), any other kind is told on one line, once. Errors about anything
-// else go on to the handler before, as ever. Set before SDL opens its
+// reports, from inside Xlib, where what exit() then asks of the display
+// spins for ever. Errors come from windows that go while we still use
+// them: ours destroyed by another program (xdotool windowclose, a window
+// manager that crashed), or another program's that asked for our
+// selection and went before the answer. All are survived: about a window
+// that no longer exists they say nothing (a DestroyNotify tells of ours),
+// any other kind is told on one line, once. Set before SDL opens its
 // connections: SDL hands the errors it does not expect on to it.
 void x11_survive_window_errors();
 
