@@ -76,9 +76,11 @@ XGeometry DemoTest::geometry_until(const XGeometry& wanted) const {
     return g;
 }
 
-platform::Surface DemoTest::screenshot(const std::string& x_window) const {
+platform::Surface DemoTest::screenshot(const std::string& x_window) const { return sdl_test::screenshot(*x, x_window); }
+
+platform::Surface screenshot(const XServer& x, const std::string& x_window) {
     platform::Surface s;
-    std::string ppm = x->run("import -window " + x_window + " -depth 8 ppm:-");
+    std::string ppm = x.run("import -window " + x_window + " -depth 8 ppm:-");
     std::istringstream in(ppm);
     std::string magic;
     int w = 0, h = 0, max = 0;

@@ -61,6 +61,8 @@ protected:
     DemoUnderOpenbox() : DemoTest(true) {}
 };
 
+// A window's pixels as the X server has them, row 0 at the bottom.
+platform::Surface screenshot(const XServer& x, const std::string& x_window);
 // "" when equal, else where the first difference is.
 std::string first_difference(const platform::Surface& want, const platform::Surface& got);
 

@@ -1,0 +1,153 @@
+// The built installer started as a user starts it, from its distribution,
+// on a private X server, answered with xdotool: what each fault gives at
+// the process boundary. The exit status, the boxes that open (told by their
+// pixels), what it wrote on standard error, and everything left in the home
+// it installs to: never a part of a file, under its name or any other.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <optional>
+#include <thread>
+
+#include "fault_fs.h"
+#include "installer_run.h"
+#include "orvmon_run.h"
+
+using namespace reliability;
+
+namespace {
+
+using Files = std::map<std::string, std::string>;
+
+// Ended, and not yet waited for.
+bool Zombie(pid_t pid) {
+    std::string stat = read_bytes("/proc/" + std::to_string(pid) + "/stat");
+    size_t name_end = stat.rfind(')');
+    return name_end != std::string::npos && stat.compare(name_end + 1, 2, " Z") == 0;
+}
+
+const std::string exe = pattern(1500, 1), hlp = pattern(3000, 2);
+const std::string basicCommands = "#4500\nORVMON.EXE\nORVMON.HLP\n";
+
+enum class Mount { none, source, target };
+// What happens once the mount holds a read of ORVMON.HLP part-way.
+enum class Held { nothing, cut_short, terminated };
+
+struct Case {
+    const char* what;
+    Mount mount = Mount::none;
+    const char* rule = nullptr;  // faultfs's, once the mount is there
+    std::optional<std::string> commands = basicCommands;  // nullopt: no INSTALL.INS
+    Held held = Held::nothing;
+    int status;
+    std::vector<std::string> boxes;
+    Files left;  // under the home
+};
+
+class InstallerProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* tool : {"Xvfb", "xdotool", "import"})
+            if (!sdl_test::on_path(tool)) GTEST_SKIP() << tool << " is not installed";
+        x = std::make_unique<sdl_test::XServer>();
+        ASSERT_TRUE(x->running()) << x->log();
+    }
+
+    void Check(const Case& c) {
+        SCOPED_TRACE(c.what);
+        InstallerRun run;
+        std::unique_ptr<FaultFs> mount;
+        if (c.mount != Mount::none) {
+            mount = std::make_unique<FaultFs>(run.dir() / "backing", run.dir() / "mount");
+            ASSERT_TRUE(mount->mounted()) << mount->error();
+            if (c.mount == Mount::source) run.distribute_from(mount->mountpoint());
+            if (c.mount == Mount::target) run.home_on(mount->mountpoint());
+        }
+        write_bytes(run.dist() / "ORVMON.EXE", exe);
+        write_bytes(run.dist() / "ORVMON.HLP", hlp);
+        if (c.commands) write_bytes(run.dist() / "INSTALL.INS", *c.commands);
+        if (c.rule) {
+            ASSERT_TRUE(mount->set(c.rule));
+        }
+
+        ASSERT_TRUE(run.start(*x));
+        std::jthread meanwhile;
+        if (c.held != Held::nothing)
+            meanwhile = std::jthread([&, pid = run.pid()] {
+                EXPECT_TRUE(mount->wait_held()) << "ORVMON.HLP was never read";
+                if (c.held == Held::cut_short) {
+                    fs::resize_file(mount->backing() / "ORVMON.HLP", 150);
+                } else {
+                    kill(pid, SIGTERM);
+                    // Held until it has gone: the file it was copying stays
+                    // unfinished, for its end to remove.
+                    EXPECT_TRUE(eventually([&] { return ::kill(pid, 0) != 0 || Zombie(pid); })) << "SIGTERM did not end it";
+                }
+                mount->heal();
+            });
+        ASSERT_TRUE(run.accept_destination()) << "no destination dialog\n" << run.errors();
+        InstallerRun::Outcome outcome = run.finish();
+        if (meanwhile.joinable()) meanwhile.join();
+        EXPECT_EQ(outcome.status, c.status) << run.errors();
+        EXPECT_EQ(outcome.boxes, c.boxes);
+        EXPECT_EQ(run.errors(), "");
+        if (mount) mount->heal();
+        fs::path home = c.mount == Mount::target ? mount->backing() : run.home();
+        EXPECT_EQ(files_under(home), c.left);
+    }
+
+    std::unique_ptr<sdl_test::XServer> x;
+};
+
+const Files installedNothing{}, installedFolder{{"ORVMON/", ""}},
+    installedExe{{"ORVMON/", ""}, {"ORVMON/ORVMON.EXE", exe}},
+    installedBoth{{"ORVMON/", ""}, {"ORVMON/ORVMON.EXE", exe}, {"ORVMON/ORVMON.HLP", hlp}};
+
+// The command file as it ships, as it should never ship, and the
+// installation it gives.
+TEST_F(InstallerProgram, EachCommandFileEndsWithItsBoxAndStatus) {
+    const Case cases[] = {
+        {.what = "a good one", .status = 0, .boxes = {"Installation complete!"}, .left = installedBoth},
+        {.what = "missing", .commands = std::nullopt, .status = 1, .boxes = {"Bad or missing INSTALL.INS file"},
+         .left = installedNothing},
+        {.what = "empty", .commands = "", .status = 0, .boxes = {"Installation complete!"}, .left = installedFolder},
+        {.what = "binary", .commands = pattern(4096), .status = 1, .boxes = {"Error copying file."},
+         .left = installedFolder},
+        {.what = "10 MB on one line", .commands = std::string(10 << 20, 'x'), .status = 1,
+         .boxes = {"Bad or missing INSTALL.INS file"}, .left = installedFolder},
+    };
+    for (const Case& c : cases) ASSERT_NO_FATAL_FAILURE(Check(c));
+}
+
+// The distribution disk or the drive installed to failing under it.
+TEST_F(InstallerProgram, AFailingMediumEndsWithItsBoxAndStatusAndNoPartOfAFile) {
+    SKIP_WITHOUT_FUSE();
+    const Case cases[] = {
+        {.what = "the distribution disk gives EIO", .mount = Mount::source,
+         .rule = "read eio path=/ORVMON.HLP after=100", .status = 1, .boxes = {"Error copying file."},
+         .left = installedExe},
+        {.what = "the distribution disk is pulled", .mount = Mount::source,
+         .rule = "read enotconn path=/ORVMON.HLP after=100", .status = 1, .boxes = {"Error copying file."},
+         .left = installedExe},
+        {.what = "a file on the distribution disk is cut short while it is copied", .mount = Mount::source,
+         .rule = "read hang path=/ORVMON.HLP after=100", .held = Held::cut_short, .status = 1,
+         .boxes = {"Error copying file."}, .left = installedExe},
+        // As the session ending closes it, with the copy thread stuck.
+        {.what = "SIGTERM while a file is copied", .mount = Mount::source,
+         .rule = "read hang path=/ORVMON.HLP after=100", .held = Held::terminated, .status = 0, .boxes = {},
+         .left = installedExe},
+        {.what = "the drive installed to gives EIO", .mount = Mount::target,
+         .rule = "write eio path=/ORVMON/ORVMON.HLP", .status = 1, .boxes = {"Error copying file."},
+         .left = installedExe},
+        {.what = "the drive installed to fills up", .mount = Mount::target,
+         .rule = "write enospc path=/ORVMON/ORVMON.HLP after=100", .status = 1, .boxes = {"Error copying file."},
+         .left = installedExe},
+        {.what = "the drive installed to is read-only", .mount = Mount::target, .rule = "mkdir erofs", .status = 1,
+         .boxes = {"Can't create destination directory"}, .left = installedNothing},
+    };
+    for (const Case& c : cases) ASSERT_NO_FATAL_FAILURE(Check(c));
+}
+
+}  // namespace
