@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <thread>
 
 #include "core/driver.h"
@@ -25,15 +26,14 @@ bool accepts(const QMSG& m, HWND filter, ULONG first, ULONG last) {
 
 // The owner moves what was posted into its own list, where filters and
 // front insertions are easy.
-void gather_posted(Queue& q) {
-    QMSG m;
-    while (q.posted.pop(m)) q.local.push_back(m);
-}
+void gather_posted(Queue& q) { q.posted.take_all(q.local); }
 
+// What the owner took is reported to the posters now and then, not for
+// every message, which would pull a shared line across for each one.
 void count_taken(Queue& q) {
     ++q.taken_unpublished;
     if (q.local.empty() || q.taken_unpublished >= 256) {
-        q.taken.fetch_add(q.taken_unpublished, std::memory_order_relaxed);
+        q.posted.count_handled(q.taken_unpublished);
         q.taken_unpublished = 0;
     }
 }
@@ -134,21 +134,20 @@ bool take_message(Queue& q, QMSG& m, HWND filter, ULONG first, ULONG last, bool 
     return take_timer(q, m, filter, first, last, remove);
 }
 
-bool has_posted(Queue& q) { return !q.local.empty() || q.posted.maybe_nonempty(); }
+bool has_posted(Queue& q) { return !q.local.empty() || !q.posted.empty(); }
 
 // Posts from a busy producer arrive faster than a thread can fall asleep and
 // be woken again, so look again for a few microseconds before blocking.
 // Once something arrives, a moment more lets a busy poster add a few, so
-// the reader takes them in one go instead of pulling every node's cache line
-// away from the poster while it is still linking the next.
+// the reader takes them in one batch instead of one at a time.
 bool spin_for_post(Queue& q) {
     auto pause = [] {
 #if defined(__x86_64__) || defined(__i386__)
         __builtin_ia32_pause();
 #endif
     };
-    for (int i = 0; i < 2000; ++i) {
-        if (q.posted.linked()) {
+    for (int i = 0; i < 200; ++i) {
+        if (q.posted.waiting()) {
             for (int j = 0; j < 32; ++j) pause();
             return true;
         }
@@ -157,16 +156,16 @@ bool spin_for_post(Queue& q) {
     return false;
 }
 
-// While posts stream in, a short nap between looks costs the window thread
-// one system call for every few dozen messages, where spinning would keep
-// it busy all the time the sender works and sleeping would make the sender
-// wake it through the host for each one.
+// While posts stream in, the thread naps for half a millisecond, about half
+// the time until the host is looked at again, then takes what came meanwhile
+// as one batch: a system call for hundreds of messages, where spinning would
+// keep it busy all the time the sender works, napping briefly would wake it
+// for every few dozen, and sleeping would make the sender wake it through
+// the host for each one.
 bool nap_for_post(Queue& q) {
-    for (int i = 0; i < 8; ++i) {
-        if (q.posted.linked()) return true;
-        std::this_thread::sleep_for(std::chrono::microseconds(20));
-    }
-    return q.posted.linked();
+    if (q.posted.waiting()) return true;
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+    return q.posted.waiting();
 }
 
 void wait_for_work(Queue& q) {
@@ -193,17 +192,12 @@ bool post(Queue& q, const QMSG& m, bool limited, bool front) {
     // out) must come before what it already gathered.
     if (front && std::this_thread::get_id() == q.thread) {
         q.local.push_front(m);
-        q.added.fetch_add(1, std::memory_order_relaxed);
+        q.posted.count_added();
         return true;
     }
-    size_t added = q.added.fetch_add(1, std::memory_order_relaxed);
-    if (limited && added - q.taken.load(std::memory_order_relaxed) >= q.capacity) {
-        q.added.fetch_sub(1, std::memory_order_relaxed);
-        return false;
-    }
-    // The push and the sleeping flag are both sequentially consistent, so
-    // either the owner sees the message before it sleeps or we see it asleep.
-    q.posted.push(m);
+    if (!q.posted.push(m, limited ? q.capacity : SIZE_MAX)) return false;
+    // The box's lock orders the push and the owner's last look before it
+    // sleeps, so either the owner sees the message or we see it asleep.
     if (q.sleeping.load(std::memory_order_seq_cst)) wake_queue(q);
     return true;
 }

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/clock.h"
-#include "core/mpsc_queue.h"
+#include "core/post_box.h"
 #include "pmwin.h"
 
 namespace platform::core {
@@ -30,17 +30,10 @@ struct Queue {
 
     // Posted messages: the only part other threads touch. Posters reach a
     // queue only through a live window or the queue's handle, under the lock
-    // of that table, so the queue cannot go away under them. What one side
-    // writes often lies on cache lines of its own, or every post would pull
-    // the line away from the other side.
-    MpscQueue<QMSG> posted;
+    // of that table, so the queue cannot go away under them.
+    PostBox posted;
     size_t capacity = 0;
     std::atomic<bool> destroyed{false};
-    // The capacity is checked against what posters added less what the owner
-    // took, which the owner publishes only now and then: a counter both
-    // sides wrote for every message would cost more than the queue.
-    alignas(64) std::atomic<size_t> added{0};
-    alignas(64) std::atomic<size_t> taken{0};
     alignas(64) std::atomic<bool> sleeping{false};
     WakeSignal signal;
 
