@@ -42,8 +42,12 @@ struct TopLevel {
 };
 
 struct Window {
+    // Read by every thread that posts to the window: on a line of their own,
+    // or the owner's changes to the fields below for each message it handles
+    // would pull the line away from a poster for each message it posts.
     HWND handle = 0;
-    const WindowClass* window_class = nullptr;
+    Queue* queue = nullptr;
+    alignas(64) const WindowClass* window_class = nullptr;
     PFNWP proc = nullptr;
     ULONG style = 0;
     ULONG id = 0;
@@ -54,7 +58,6 @@ struct Window {
     std::string text;
     std::vector<uint8_t> words;
     Region update;     // window coordinates
-    Queue* queue = nullptr;
     std::unique_ptr<TopLevel> top;
     int send_depth = 0;
     bool destroying = false;
