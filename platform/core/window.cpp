@@ -10,9 +10,18 @@
 
 namespace platform::core {
 
-State& state() {
+namespace {
+// Out of line, so the lookup every message makes through state() is a test
+// and a return, not the set-up of a call that builds the tables.
+[[gnu::noinline]] State* make_state() {
     static State s;
-    return s;
+    return &s;
+}
+}  // namespace
+
+State& state() {
+    static State* const s = make_state();
+    return *s;
 }
 
 Window* find_window(HWND hwnd) { return state().windows.find(hwnd); }
