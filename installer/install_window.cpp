@@ -117,7 +117,9 @@ MRESULT InstallWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         MeasureFont(hwnd);
         WinInvalidateRegion(hwnd, NULLHANDLE, TRUE);
         break;
-    case UM_BYTESCOPIED: AddBytesCopied(LONGFROMMP(mp1)); break;
+    // A million of these in a large copy: answered here, with the nothing
+    // the default processing would answer.
+    case UM_BYTESCOPIED: AddBytesCopied(LONGFROMMP(mp1)); return nullptr;
     case UM_STATUSCHANGED: RedrawStatusLines(hwnd); break;
     case UM_FATALERROR: EndFatalError(hwnd, LONGFROMMP(mp1)); break;
     case UM_ASKUSER: AnswerQuestion(hwnd); break;
