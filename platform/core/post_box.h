@@ -64,18 +64,18 @@ public:
     }
 
     // Owner only: moves everything posted so far to the end of out, oldest
-    // first.
-    template <typename Out>
-    void take_all(Out& out) {
+    // first. An empty out takes the posters' buffer over whole, uncopied.
+    void take_all(std::vector<QMSG>& out) {
         if (!waiting_.load(std::memory_order_acquire)) return;
+        std::vector<QMSG>& into = out.empty() ? out : batch_;
         {
             std::lock_guard lock(lock_);
-            batch_.swap(items_);
+            into.swap(items_);
             waiting_.store(false, std::memory_order_relaxed);
         }
+        if (&into == &out) return;
         out.insert(out.end(), batch_.begin(), batch_.end());
         batch_.clear();
-        // A burst's buffer is not kept for a queue that is quiet again.
         if (batch_.capacity() > 4096) batch_ = {};
     }
 
@@ -104,6 +104,46 @@ private:
     alignas(64) std::atomic<bool> waiting_{false};
     alignas(64) std::atomic<size_t> handled_{0};
     std::vector<QMSG> batch_;  // the owner's: the buffer the posters used last
+};
+
+// The owner's posted messages, oldest first, taken from the front by moving
+// an index, so a batch taken over from the box is never shifted or copied.
+class Backlog {
+public:
+    bool empty() const { return head_ == items_.size(); }
+    size_t size() const { return items_.size() - head_; }
+    QMSG& operator[](size_t i) { return items_[head_ + i]; }
+
+    void gather(PostBox& box) {
+        if (empty()) clear();
+        box.take_all(items_);
+    }
+
+    void erase(size_t i) {
+        if (i == 0) {
+            if (++head_ == items_.size()) clear();
+        } else {
+            items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(head_ + i));
+        }
+    }
+
+    void push_front(const QMSG& m) {
+        if (head_ > 0)
+            items_[--head_] = m;
+        else
+            items_.insert(items_.begin(), m);
+    }
+
+private:
+    void clear() {
+        items_.clear();
+        head_ = 0;
+        // A burst's buffer is not kept for a queue that is quiet again.
+        if (items_.capacity() > 4096) items_ = {};
+    }
+
+    std::vector<QMSG> items_;
+    size_t head_ = 0;
 };
 
 }  // namespace platform::core

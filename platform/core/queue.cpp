@@ -26,7 +26,7 @@ bool accepts(const QMSG& m, HWND filter, ULONG first, ULONG last) {
 
 // The owner moves what was posted into its own list, where filters and
 // front insertions are easy.
-void gather_posted(Queue& q) { q.posted.take_all(q.local); }
+void gather_posted(Queue& q) { q.local.gather(q.posted); }
 
 // What the owner took is reported to the posters now and then, not for
 // every message, which would pull a shared line across for each one.
@@ -40,25 +40,23 @@ void count_taken(Queue& q) {
 
 bool take_posted(Queue& q, QMSG& out, HWND filter, ULONG first, ULONG last, bool remove) {
     gather_posted(q);
-    for (auto it = q.local.begin(); it != q.local.end();) {
+    for (size_t i = 0; i < q.local.size();) {
+        const QMSG& m = q.local[i];
         // Messages of a window that is gone are dropped with it.
-        if (it->hwnd && !find_window(it->hwnd)) {
-            it = it == q.local.begin() ? (q.local.pop_front(), q.local.begin()) : q.local.erase(it);
+        if (m.hwnd && !find_window(m.hwnd)) {
+            q.local.erase(i);
             count_taken(q);
             continue;
         }
-        if (accepts(*it, filter, first, last)) {
-            out = *it;
+        if (accepts(m, filter, first, last)) {
+            out = m;
             if (remove) {
-                if (it == q.local.begin())
-                    q.local.pop_front();
-                else
-                    q.local.erase(it);
+                q.local.erase(i);
                 count_taken(q);
             }
             return true;
         }
-        ++it;
+        ++i;
     }
     return false;
 }

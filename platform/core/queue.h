@@ -39,7 +39,7 @@ struct Queue {
 
     // Owner thread only.
     alignas(64) size_t taken_unpublished = 0;
-    std::deque<QMSG> local;  // posted messages already gathered, oldest first
+    Backlog local;  // posted messages already gathered
     std::deque<QMSG> input;
     std::vector<HWND> needs_paint;
     std::vector<Timer> timers;
