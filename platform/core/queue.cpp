@@ -26,7 +26,11 @@ bool accepts(const QMSG& m, HWND filter, ULONG first, ULONG last) {
 
 // The owner moves what was posted into its own list, where filters and
 // front insertions are easy.
-void gather_posted(Queue& q) { q.local.gather(q.posted); }
+void gather_posted(Queue& q) {
+    size_t before = q.local.size();
+    q.local.gather(q.posted);
+    q.posted_since_look += q.local.size() - before;
+}
 
 // What the owner took is reported to the posters now and then, not for
 // every message, which would pull a shared line across for each one.
@@ -125,6 +129,7 @@ bool take_message(Queue& q, QMSG& m, HWND filter, ULONG first, ULONG last, bool 
     if (take_posted(q, m, filter, first, last, remove)) return true;
     if (q.drives_host) {
         q.host_looked_at = platform::clock().now();
+        q.posted_since_look = 0;
         pump_host_events(q);
     }
     if (take_input(q, m, filter, first, last, remove)) return true;
@@ -296,12 +301,15 @@ BOOL WinGetMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG first, ULONG last) {
     if (!q || !pqmsg) return FALSE;
     for (;;) {
         // While another thread streams posts in, the host is looked at (its
-        // events read, changed surfaces shown) once a millisecond, not each
-        // time the queue runs dry for a moment: reading the host's events
-        // costs system calls, which a sender posting every few microseconds
-        // would otherwise make the window thread pay for every message.
+        // events read, changed surfaces shown) once a millisecond, or every
+        // few while hundreds arrive between looks, not each time the queue
+        // runs dry for a moment: reading the host's events costs system
+        // calls, which a sender posting every microsecond would otherwise
+        // make the window thread pay for every few messages. Input, paints
+        // and timers wait that long at most, well inside a frame.
         if (take_posted(*q, *pqmsg, hwndFilter, first, last, true)) return pqmsg->msg != WM_QUIT;
-        bool look = !q->drives_host || platform::clock().now() != q->host_looked_at;
+        Millis interval = q->posted_since_look >= 256 ? 4 : 1;
+        bool look = !q->drives_host || platform::clock().now() - q->host_looked_at >= interval;
         if (!look && nap_for_post(*q)) continue;
         flush_surfaces(*q);
         if (take_message(*q, *pqmsg, hwndFilter, first, last, true)) return pqmsg->msg != WM_QUIT;

@@ -45,6 +45,7 @@ struct Queue {
     std::vector<Timer> timers;
     int modal_depth = 0;
     Millis host_looked_at = ~Millis{0};  // when the host's events were last read
+    size_t posted_since_look = 0;
 };
 
 constexpr size_t default_queue_capacity = 65536;
