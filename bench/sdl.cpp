@@ -163,7 +163,7 @@ void BM_PresentGaugeRow(benchmark::State& state) {
     s.resize(640, 400);
     d->show_surface(id, true);
     const platform::Rect full = s.bounds(), row{20, 200, 620, 216};
-    d->present(id, s, {&full, 1});
+    d->present(id, s, {&full, 1}, true);
     platform::Pixel color = 0;
     for (auto _ : state) {
         if (spaced) std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -171,7 +171,7 @@ void BM_PresentGaugeRow(benchmark::State& state) {
             for (int x = row.x0; x < row.x1; ++x) s.row(y)[x] = color;
         color ^= 0x00FF00;
         auto t0 = steady::now();
-        d->present(id, s, {&row, 1});
+        d->present(id, s, {&row, 1}, false);
         state.SetIterationTime(std::chrono::duration<double>(steady::now() - t0).count());
     }
     d->destroy_surface(id);

@@ -104,8 +104,11 @@ public:
     // for us: button 1 comes back as released.
     virtual bool host_move(SurfaceId, HostMove) { return false; }
 
-    // The surface's buffer changed inside `changed` (surface pels).
-    virtual void present(SurfaceId, const Surface&, std::span<const Rect> changed) {}
+    // The surface's buffer was drawn inside `changed` (surface pels), where
+    // many pels may be as they were: the driver gives the host those that
+    // differ from what it has (host_copy.h). `lost`: the host has none of
+    // them (shown again, exposed), so all of `changed` goes.
+    virtual void present(SurfaceId, const Surface&, std::span<const Rect> changed, bool lost) {}
 
     virtual bool poll_event(HostEvent&) { return false; }
     // Blocks until an event may be there, wake() was called, or the deadline

@@ -91,61 +91,9 @@ void surface_changed(Window& top, const Rect& r) {
 }
 
 void present_whole(TopLevel& t) {
-    t.presented = Surface{};
+    t.host_lost = true;
     t.changed.add(t.surface.bounds());
 }
-
-namespace {
-
-// Bands of consecutive rows of r where the buffer differs from what the host
-// has, each as wide as its differences; the host's copy is brought up to
-// date as they are found. Beyond a few bands, their bounds.
-void add_differences(TopLevel& t, const Rect& changed, std::vector<Rect>& out) {
-    constexpr size_t max_bands = 16;
-    const Surface& s = t.surface;
-    Rect r = changed.intersect(s.bounds());
-    size_t first = out.size();
-    Rect band;
-    auto close_band = [&] {
-        if (!band.empty()) out.push_back(band);
-        band = Rect{};
-    };
-    for (int y = r.y0; y < r.y1; ++y) {
-        const Pixel* now = s.row(y);
-        Pixel* was = t.presented.row(y);
-        int x0 = r.x0, x1 = r.x1;
-        while (x0 < x1 && now[x0] == was[x0]) ++x0;
-        if (x0 == x1) {
-            close_band();
-            continue;
-        }
-        while (now[x1 - 1] == was[x1 - 1]) --x1;
-        std::copy(now + x0, now + x1, was + x0);
-        band = band.unite({x0, y, x1, y + 1});
-    }
-    close_band();
-    if (out.size() - first > max_bands) {
-        Rect all;
-        for (size_t i = first; i < out.size(); ++i) all = all.unite(out[i]);
-        out.resize(first);
-        out.push_back(all);
-    }
-}
-
-// What the host must be given of the changed pels: only those that differ
-// from what it shows, so a window drawn again pel for pel as it was costs
-// the host nothing.
-std::vector<Rect> pels_to_present(TopLevel& t) {
-    if (t.presented.width != t.surface.width || t.presented.height != t.surface.height) {
-        t.presented = t.surface;
-        return {t.surface.bounds()};
-    }
-    std::vector<Rect> out;
-    for (const Rect& r : t.changed.rects()) add_differences(t, r, out);
-    return out;
-}
-
-}  // namespace
 
 void flush_surfaces(Queue& q) {
     Driver* d = driver();
@@ -153,8 +101,8 @@ void flush_surfaces(Queue& q) {
         Window* w = find_window(h);
         if (!w || w->queue != &q || !w->top || w->top->changed.empty()) continue;
         if (d && w->top->shown_on_host) {
-            std::vector<Rect> pels = pels_to_present(*w->top);
-            if (!pels.empty()) d->present(w->top->surface_id, w->top->surface, pels);
+            d->present(w->top->surface_id, w->top->surface, w->top->changed.rects(), w->top->host_lost);
+            w->top->host_lost = false;
         }
         w->top->changed.clear();
     }

@@ -32,7 +32,7 @@ struct TopLevel {
     Surface surface;
     SurfaceId surface_id = 0;
     Region changed;  // surface pels drawn since the last present
-    Surface presented;  // what the host was last given; empty: nothing yet
+    bool host_lost = true;  // the host has none of the surface's pels
     SurfaceState state = SurfaceState::normal;
     Rect restore;    // normal placement while minimised or maximised
     bool shown_on_host = false;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/host_copy.h"
+
 namespace platform {
 
 HeadlessDriver::HeadlessDriver(int screen_width, int screen_height)
@@ -53,13 +55,25 @@ void HeadlessDriver::set_modal(SurfaceId id, SurfaceId owner, bool) {
     if (auto it = surfaces_.find(id); it != surfaces_.end()) it->second.modal_for = owner;
 }
 
-void HeadlessDriver::present(SurfaceId id, const Surface& s, std::span<const Rect> changed) {
+// Keeps a copy of what it was given, as a real host would have it, so that
+// tests see which pels reach the host.
+void HeadlessDriver::present(SurfaceId id, const Surface& s, std::span<const Rect> changed, bool lost) {
     std::lock_guard lock(mutex_);
-    if (auto it = surfaces_.find(id); it != surfaces_.end()) {
-        it->second.pixels = &s;
-        ++it->second.presents;
-        it->second.last_presented.assign(changed.begin(), changed.end());
+    auto it = surfaces_.find(id);
+    if (it == surfaces_.end()) return;
+    SurfaceRecord& r = it->second;
+    r.pixels = &s;
+    std::vector<Rect> given;
+    if (lost || r.shown.width != s.width || r.shown.height != s.height) {
+        r.shown = s;
+        given.push_back(s.bounds());
+    } else {
+        for (const Rect& c : changed)
+            copy_differences(s, c.intersect(s.bounds()), [&](int y) { return r.shown.row(y); }, 0, given);
     }
+    if (given.empty()) return;
+    ++r.presents;
+    r.last_presented = std::move(given);
 }
 
 bool HeadlessDriver::host_move(SurfaceId id, HostMove how) {

@@ -30,8 +30,9 @@ public:
         SurfaceState state = SurfaceState::normal;
         std::string title;
         const Surface* pixels = nullptr;  // the platform's buffer, seen at the last present
-        int presents = 0;
-        std::vector<Rect> last_presented;  // the rectangles of the last present
+        int presents = 0;  // the presents that gave the host any pel
+        std::vector<Rect> last_presented;  // the rectangles of the last of them
+        Surface shown;  // what the host was given
         SurfaceId modal_for = 0;
     };
 
@@ -48,7 +49,7 @@ public:
     void set_state(SurfaceId id, SurfaceState s) override;
     void raise(SurfaceId id) override;
     void set_modal(SurfaceId id, SurfaceId owner, bool system_modal) override;
-    void present(SurfaceId id, const Surface& s, std::span<const Rect> changed) override;
+    void present(SurfaceId id, const Surface& s, std::span<const Rect> changed, bool lost) override;
     // Recorded; there is no window manager to take it.
     bool host_move(SurfaceId id, HostMove how) override;
 

@@ -25,8 +25,9 @@ struct HostWindow {
     SurfaceKind kind = SurfaceKind::frame;
 
     // Presenting. The window surface is SDL's; it is fetched again after a
-    // size change. `source` is the platform's buffer: it lives as long as the
-    // surface does.
+    // size change. It holds what the host shows, so changes are found by
+    // comparing with it. `source` is the platform's buffer: it lives as long
+    // as the surface does.
     SDL_Surface* pixels = nullptr;
     bool surface_stale = true;
     const Surface* source = nullptr;
@@ -78,7 +79,7 @@ public:
     void set_sizing_border(SurfaceId id, int border, int corner) override;
     bool host_move(SurfaceId id, HostMove how) override;
 
-    void present(SurfaceId id, const Surface& s, std::span<const Rect> changed) override;
+    void present(SurfaceId id, const Surface& s, std::span<const Rect> changed, bool lost) override;
 
     bool poll_event(HostEvent& e) override;
     void wait(Clock& clock, Millis deadline) override;
@@ -111,6 +112,7 @@ private:
     // Presenting (sdl_present.cpp).
     bool fresh_surface(HostWindow& w);
     void copy_rect(HostWindow& w, const Rect& r);
+    void copy_changes(HostWindow& w, const Rect& r);
     void push(HostWindow& w);
     void push_due();
     int ms_to_next_push() const;  // -1: nothing waits

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/host_copy.h"
 #include "drivers/sdl/sdl_host.h"
 
 namespace platform::sdl {
@@ -67,6 +68,31 @@ void SdlDriver::copy_rect(HostWindow& w, const Rect& r) {
     add_unpushed(w, host);
 }
 
+// Only the pels that differ from what the window surface holds, where it
+// holds them as the platform does (with the alpha set for an alpha-aware
+// host); other formats are converted, and all of r copied.
+void SdlDriver::copy_changes(HostWindow& w, const Rect& r) {
+    const Surface& s = *w.source;
+    SDL_Surface* d = w.pixels;
+    Uint32 format = d->format->format;
+    if (format != SDL_PIXELFORMAT_RGB888 && format != SDL_PIXELFORMAT_ARGB8888) {
+        copy_rect(w, r);
+        return;
+    }
+    // The host's rows as the platform counts them: hy = s.height - 1 - y.
+    Rect c = r.intersect(s.bounds()).intersect({0, s.height - d->h, d->w, s.height});
+    if (c.empty()) return;
+    if (SDL_MUSTLOCK(d) && SDL_LockSurface(d) != 0) return;
+    std::vector<Rect> bands;
+    auto host_row = [&](int y) {
+        auto* row = static_cast<Uint8*>(d->pixels) + static_cast<ptrdiff_t>(s.height - 1 - y) * d->pitch;
+        return reinterpret_cast<Pixel*>(row);
+    };
+    copy_differences(s, c, host_row, format == SDL_PIXELFORMAT_ARGB8888 ? 0xFF000000u : 0u, bands);
+    if (SDL_MUSTLOCK(d)) SDL_UnlockSurface(d);
+    for (const Rect& b : bands) add_unpushed(w, SDL_Rect{b.x0, s.height - b.y1, b.width(), b.height()});
+}
+
 void SdlDriver::push(HostWindow& w) {
     if (w.unpushed.empty()) return;
     int n = static_cast<int>(w.unpushed.size());
@@ -98,14 +124,19 @@ int SdlDriver::ms_to_next_push() const {
     return best;
 }
 
-void SdlDriver::present(SurfaceId id, const Surface& s, std::span<const Rect> changed) {
+void SdlDriver::present(SurfaceId id, const Surface& s, std::span<const Rect> changed, bool lost) {
     HostWindow* w = find(id);
     if (!w) return;
     w->source = &s;
     if (w->surface_stale || !w->pixels) {
         if (!fresh_surface(*w)) return;
     } else {
-        for (const Rect& r : changed) copy_rect(*w, r);
+        for (const Rect& r : changed) {
+            if (lost)
+                copy_rect(*w, r);
+            else
+                copy_changes(*w, r);
+        }
     }
     if (SDL_GetTicks64() >= w->next_push) push(*w);
 }
