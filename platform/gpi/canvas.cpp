@@ -54,20 +54,29 @@ void Canvas::fill(const Rect& r, Pixel c, Mix m) {
 
 // Pels that already have the colour are neither written nor counted as
 // changed: a window that whitens the same large area on every timer tick
-// then gives the host nothing to compare, let alone to show.
+// then gives the host nothing to compare, let alone to show. The largest
+// piece so painted is remembered as solid, so that next time it is not
+// even read.
 void Canvas::overpaint(const Rect& r, Pixel c) {
     Rect b = r.offset(origin_.x, origin_.y);
     if (b.intersect(bounds_).empty()) return;
+    Surface& s = *surface_;
     for (const Rect& clip : clip_) {
         Rect piece = b.intersect(clip);
+        if (piece.empty() || (s.solid_pel == c && s.solid.contains(piece))) continue;
         for (int y = piece.y0; y < piece.y1; ++y) {
-            Pixel* row = surface_->row(y);
+            Pixel* row = s.row(y);
             Pixel* from = first_other(row + piece.x0, row + piece.x1, c);
             if (from == row + piece.x1) continue;
             Pixel* to = row + piece.x1;
             while (to[-1] == c) --to;
+            note_changed({static_cast<int>(from - row), y, static_cast<int>(to - row), y + 1});
             fill_pels(from, to, c);
-            changed_ = changed_.unite({static_cast<int>(from - row), y, static_cast<int>(to - row), y + 1});
+        }
+        auto area = [](const Rect& a) { return int64_t{a.width()} * a.height(); };
+        if (area(piece) > area(s.solid)) {
+            s.solid = piece;
+            s.solid_pel = c;
         }
     }
 }
@@ -80,7 +89,7 @@ void Canvas::plot(int x, int y, Pixel c, Mix m) {
         if (!clip.contains(bx, by)) continue;
         Pixel& p = surface_->row(by)[bx];
         p = mixed(p, c, m);
-        changed_ = changed_.unite({bx, by, bx + 1, by + 1});
+        note_changed({bx, by, bx + 1, by + 1});
         return;
     }
 }

@@ -99,7 +99,7 @@ public:
             if (c.contains(b)) return true;
         return false;
     }
-    void add_changed(const Rect& r) { changed_ = changed_.unite(r.offset(origin_.x, origin_.y)); }
+    void add_changed(const Rect& r) { note_changed(r.offset(origin_.x, origin_.y)); }
 
     // Calls f(piece) for each visible part of r (window coordinates), in
     // buffer pels, and counts it as changed.
@@ -110,13 +110,18 @@ public:
         for (const Rect& c : clip_) {
             Rect piece = b.intersect(c);
             if (piece.empty()) continue;
-            changed_ = changed_.unite(piece);
+            note_changed(piece);
             f(piece);
         }
     }
 
 private:
     void overpaint(const Rect& r, Pixel c);
+    // Buffer pels written: counted as changed, and no longer known solid.
+    void note_changed(const Rect& b) {
+        changed_ = changed_.unite(b);
+        if (!surface_->solid.intersect(b).empty()) surface_->solid = Rect{};
+    }
 
     Surface* surface_;
     std::vector<Rect> clip_;

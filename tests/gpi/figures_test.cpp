@@ -193,4 +193,46 @@ TEST_F(Figures, StaleOrWrongHandlesAreRefused) {
     EXPECT_EQ(count(w, {0, 0, 200, 100}, white), 200 * 100);
 }
 
+// An area painted white is remembered as all white so that whitening it
+// again reads nothing; whatever draws into it between must make it forget.
+TEST_F(Figures, WhiteningAgainCoversEveryWayOfDrawingInBetween) {
+    struct Case {
+        const char* what;
+        std::function<void()> draw;
+    } cases[] = {
+        {"box", [&] { GpiSetColor(hps, CLR_RED), box(DRO_FILL, {40, 40}, {44, 44}); }},
+        {"xor box", [&] { GpiSetMix(hps, FM_XOR), GpiSetColor(hps, CLR_RED), box(DRO_FILL, {40, 40}, {44, 44}); }},
+        {"line",
+         [&] {
+             POINTL from{40, 40}, to{60, 42};
+             GpiSetColor(hps, CLR_RED);
+             GpiSetCurrentPosition(hps, &from);
+             GpiLine(hps, &to);
+         }},
+        {"text",
+         [&] {
+             POINTL at{40, 40};
+             GpiSetColor(hps, CLR_RED);
+             GpiCharStringAt(hps, &at, 3, "MWM");
+         }},
+        {"a smaller white box over red", [&] {
+             GpiSetColor(hps, CLR_RED), box(DRO_FILL, {20, 20}, {80, 80});
+             GpiSetColor(hps, CLR_WHITE), box(DRO_FILL, {30, 30}, {34, 34});
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        GpiSetMix(hps, FM_OVERPAINT);
+        GpiSetColor(hps, CLR_WHITE);
+        box(DRO_FILL, {0, 0}, {199, 99});
+        k.draw();
+        GpiSetMix(hps, FM_OVERPAINT);
+        ASSERT_GT(count(w, {0, 0, 200, 100}, white), 0);
+        ASSERT_LT(count(w, {0, 0, 200, 100}, white), 200 * 100);
+        GpiSetColor(hps, CLR_WHITE);
+        box(DRO_FILL, {0, 0}, {199, 99});
+        EXPECT_EQ(count(w, {0, 0, 200, 100}, white), 200 * 100);
+    }
+}
+
 }  // namespace
