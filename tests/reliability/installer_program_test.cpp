@@ -151,3 +151,76 @@ TEST_F(InstallerProgram, AFailingMediumEndsWithItsBoxAndStatusAndNoPartOfAFile) 
 }
 
 }  // namespace
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+constexpr bool sanitized = __has_feature(address_sanitizer) || __has_feature(thread_sanitizer);
+#else
+constexpr bool sanitized = false;
+#endif
+
+std::string Name(int n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%07d.DAT", n);
+    return name;
+}
+
+// 1,000 files and then 10,000, in real time on a RAM disk where there is
+// one (each copy is synced, which a disk makes slow): every file copied,
+// and the longer run needs no more memory at its busiest than the shorter.
+// In folders of 1,000: each new name is first looked for in its folder in
+// any case, a listing of the folder, so one folder of 10,000 would take
+// ten times as long.
+TEST_F(InstallerProgram, TenThousandFilesAreEachCopiedAndMemoryStaysFlat) {
+    InstallerRun run;
+    fs::path ram = "/dev/shm/orvane-install-run." + std::to_string(getpid());
+    std::error_code ec;
+    fs::path where = fs::create_directories(ram, ec) ? ram : run.dir();
+    run.distribute_from(where / "dist");
+    run.home_on(where / "home");
+    constexpr int most = 10000, per_folder = 1000;
+    for (int n = 0; n < most; ++n) write_bytes(run.dist() / Name(n), pattern(16, unsigned(n)));
+
+    auto install = [&](int files) {
+        std::string commands = "#" + std::to_string(files * 16) + "\n";
+        Files want{{"ORVMON/", ""}};
+        for (int n = 0; n < files; ++n) {
+            std::string folder = "D" + std::to_string(n / per_folder);
+            if (n % per_folder == 0) {
+                commands += "~" + folder + "\n";
+                want["ORVMON/" + folder + "/"];
+            }
+            commands += Name(n) + "\n";
+            want["ORVMON/" + folder + "/" + Name(n)] = pattern(16, unsigned(n));
+        }
+        write_bytes(run.dist() / "INSTALL.INS", commands);
+        fs::remove_all(run.home() / "ORVMON");
+        long peak = -1;
+        EXPECT_TRUE(run.start(*x));
+        EXPECT_TRUE(run.accept_destination()) << "no destination dialog\n" << run.errors();
+        // Read while the last box is open: the copy is over, the process not.
+        InstallerRun::Outcome outcome = run.finish(120000, [&](const std::string&) { peak = run.peak_rss_kib(); });
+        EXPECT_EQ(outcome.status, 0) << run.errors();
+        EXPECT_EQ(outcome.boxes, std::vector<std::string>{"Installation complete!"});
+        EXPECT_EQ(run.errors(), "");
+        Files got = files_under(run.home());
+        EXPECT_EQ(got.size(), want.size());
+        EXPECT_TRUE(got == want) << "the files installed differ from the distribution's";
+        return peak;
+    };
+    long shorter = install(most / 10);
+    long longer = install(most);
+    fs::remove_all(ram, ec);
+    std::printf("peak RSS %ld KiB for %d files, %ld KiB for %d\n", shorter, most / 10, longer, most);
+    ASSERT_GT(shorter, 0);
+    // A sanitizer holds on to what is freed, so there the peak grows with
+    // the work whatever the program does.
+    if (!sanitized) {
+        EXPECT_LE(longer, shorter + 1024) << "KiB at the busiest moment";
+    }
+}
+
+}  // namespace
