@@ -2,11 +2,12 @@
 
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include "orvmon_run.h"
 #include "pmctl.h"
@@ -53,18 +54,6 @@ const std::vector<KnownBox>& known_boxes() {
     return boxes;
 }
 
-// The visible windows called `name`, in this case: xdotool's search
-// ignores it, and the main window is "install" where a box is "Install".
-std::vector<std::string> windows(const sdl_test::XServer& x, const std::string& name) {
-    std::istringstream ids(x.run("xdotool search --onlyvisible --name '^" + name + "$'"));
-    std::vector<std::string> out;
-    for (std::string id; std::getline(ids, id);) {
-        std::string title = id.empty() ? "" : x.run("xdotool getwindowname " + id);
-        if (title.substr(0, title.find('\n')) == name) out.push_back(id);
-    }
-    return out;
-}
-
 }  // namespace
 
 InstallerRun::InstallerRun() {
@@ -107,7 +96,7 @@ bool InstallerRun::start(const sdl_test::XServer& x) {
 bool InstallerRun::accept_destination() {
     std::string dialog;
     eventually([&] {
-        std::vector<std::string> open = windows(*x_, "install");
+        std::vector<std::string> open = windows_titled(*x_, "install");
         if (!open.empty()) dialog = open.front();
         return !dialog.empty();
     });
@@ -141,7 +130,7 @@ InstallerRun::Outcome InstallerRun::finish(int ms, const std::function<void(cons
             outcome.status = status;
             return outcome;
         }
-        std::vector<std::string> open = windows(*x_, "Install");
+        std::vector<std::string> open = windows_titled(*x_, "Install");
         if (open.empty()) continue;
         // Boxes are modal, one at a time: it has the keyboard until it goes.
         std::string box = open.front();
@@ -151,12 +140,12 @@ InstallerRun::Outcome InstallerRun::finish(int ms, const std::function<void(cons
         x_->run("xdotool windowfocus --sync " + box + " key Return");
         // Gone before the next is looked for: X may give the next box its id.
         eventually([&] {
-            for (const std::string& w : windows(*x_, "Install"))
+            for (const std::string& w : windows_titled(*x_, "Install"))
                 if (w == box) return false;
             return true;
         });
     }
-    kill(process_->pid(), SIGKILL);
+    if (pid() > 0) kill(pid(), SIGKILL);
     process_->finish(5000);
     return outcome;
 }
@@ -168,6 +157,16 @@ long InstallerRun::peak_rss_kib() const {
     for (std::string line; std::getline(in, line);)
         if (line.compare(0, 6, "VmHWM:") == 0) return std::stol(line.substr(6));
     return -1;
+}
+
+std::vector<std::string> windows_titled(const sdl_test::XServer& x, const std::string& name) {
+    std::istringstream ids(x.run("xdotool search --onlyvisible --name '^" + name + "$'"));
+    std::vector<std::string> out;
+    for (std::string id; std::getline(ids, id);) {
+        std::string title = id.empty() ? "" : x.run("xdotool getwindowname " + id);
+        if (title.substr(0, title.find('\n')) == name) out.push_back(id);
+    }
+    return out;
 }
 
 std::map<std::string, std::string> files_under(const fs::path& dir) {

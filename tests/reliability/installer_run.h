@@ -69,6 +69,9 @@ private:
     std::unique_ptr<sdl_test::DemoProcess> process_;
 };
 
+// The visible windows titled `title`, case and all: xdotool's search
+// ignores case, and the main window is "install" where a box is "Install".
+std::vector<std::string> windows_titled(const sdl_test::XServer& x, const std::string& title);
 // Every regular file under `dir`, by its path from there, with its bytes;
 // a directory is listed with a trailing / and no bytes, so that an empty
 // one shows too.
