@@ -286,7 +286,7 @@ TEST_F(InstallerLongRun, TenThousandFilesLeaveNothingBehind) {
     // fewer threads is not a leak.
     Census same = after;
     same.heap = before.heap;
-    same.threads = std::min(after.threads, before.threads);
+    same.threads = std::max(after.threads, before.threads);
     EXPECT_EQ(same, before) << "after " << after;
     EXPECT_LE(after.heap, before.heap + 256 * 1024) << "the heap grew from " << before.heap << " to " << after.heap;
     fs::remove_all(ram, ec);
