@@ -42,12 +42,14 @@ void count_taken(Queue& q) {
     }
 }
 
-bool take_posted(Queue& q, QMSG& out, HWND filter, ULONG first, ULONG last, bool remove) {
-    gather_posted(q);
+// The lookup inlined, for the paths every posted message takes.
+Window* live_window(HWND hwnd) { return state().windows.find(hwnd); }
+
+bool take_gathered(Queue& q, QMSG& out, HWND filter, ULONG first, ULONG last, bool remove) {
     for (size_t i = 0; i < q.local.size();) {
         const QMSG& m = q.local[i];
         // Messages of a window that is gone are dropped with it.
-        if (m.hwnd && !find_window(m.hwnd)) {
+        if (m.hwnd && !live_window(m.hwnd)) {
             q.local.erase(i);
             count_taken(q);
             continue;
@@ -63,6 +65,16 @@ bool take_posted(Queue& q, QMSG& out, HWND filter, ULONG first, ULONG last, bool
         ++i;
     }
     return false;
+}
+
+// What was gathered is older than anything still in the box, so the box is
+// opened only when that runs out, or holds nothing the filter wants: once a
+// batch, not once a message, which would fight a busy poster for its lock.
+bool take_posted(Queue& q, QMSG& out, HWND filter, ULONG first, ULONG last, bool remove) {
+    if (!q.local.empty() && take_gathered(q, out, filter, first, last, remove)) return true;
+    if (!q.posted.waiting()) return false;
+    gather_posted(q);
+    return take_gathered(q, out, filter, first, last, remove);
 }
 
 bool take_input(Queue& q, QMSG& out, HWND filter, ULONG first, ULONG last, bool remove) {
@@ -326,7 +338,7 @@ BOOL WinPeekMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG first, ULONG last, 
 
 MRESULT WinDispatchMsg(HAB hab, PQMSG pqmsg) {
     if (!pqmsg) return nullptr;
-    Window* w = find_window(pqmsg->hwnd);
+    Window* w = live_window(pqmsg->hwnd);
     if (!w || w->queue != tl_queue) return nullptr;
     spy_record(pqmsg->hwnd, pqmsg->msg, pqmsg->mp1, pqmsg->mp2, Via::dispatched);
     return call_window_proc(*w, pqmsg->msg, pqmsg->mp1, pqmsg->mp2);
