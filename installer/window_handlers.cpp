@@ -18,7 +18,12 @@ void AddBytesCopied(ULONG count) {
     install.bytesDone += count;
     if (install.byteTotal == 0) return;
     // Past 100 the bar is full, so higher values would only be more posts.
-    __int128 percent = static_cast<__int128>(install.bytesDone) * 100 / install.byteTotal;
+    // The product needs 128 bits only past 92 PB; below that, 64-bit
+    // division is a good part cheaper, once a KiB.
+    constexpr long long fits = std::numeric_limits<long long>::max() / 100;
+    long long done = install.bytesDone;
+    __int128 percent = done > -fits && done < fits ? done * 100 / install.byteTotal
+                                                   : static_cast<__int128>(done) * 100 / install.byteTotal;
     constexpr LONG lowest = std::numeric_limits<LONG>::min();
     LONG shown = percent > 100 ? 100 : percent < lowest ? lowest : static_cast<LONG>(percent);
     if (shown == install.percentShown) return;
