@@ -1,5 +1,6 @@
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include "core/queue.h"
 #include "core_fixture.h"
@@ -138,6 +139,51 @@ TEST_F(CoreTest, PostFromAnotherThreadWakesABlockedWinGetMsg) {
     EXPECT_EQ(m.msg, UM_A);
     EXPECT_EQ(LONGFROMMP(m.mp1), 42u);
     poster.join();
+}
+
+TEST_F(CoreTest, PostsOfSeveralThreadsAllArriveEachInTheOrderItsPosterSentThem) {
+    HWND w = top();
+    session.run_until_idle();
+    constexpr int posters = 3, each = 20000;
+    std::vector<std::thread> threads;
+    for (int p = 0; p < posters; ++p) {
+        platform::clock().add_participant();
+        threads.emplace_back([w, p] {
+            platform::clock().adopt_participant();
+            for (int i = 0; i < each; ++i)
+                while (!WinPostMsg(w, UM_A, MPFROMLONG(p), MPFROMLONG(i))) std::this_thread::yield();
+            platform::clock().leave_thread();
+        });
+    }
+    int next[posters] = {};
+    QMSG m;
+    for (int n = 0; n < posters * each; ++n) {
+        ASSERT_TRUE(WinGetMsg(session.hab(), &m, 0, 0, 0));
+        if (m.msg != UM_A) continue;
+        int p = static_cast<int>(LONGFROMMP(m.mp1));
+        ASSERT_EQ(static_cast<int>(LONGFROMMP(m.mp2)), next[p]) << "poster " << p;
+        ++next[p];
+    }
+    for (std::thread& t : threads) t.join();
+    for (int p = 0; p < posters; ++p) EXPECT_EQ(next[p], each);
+}
+
+TEST_F(CoreTest, AFilteredLookFindsWhatWasPostedAfterTheMessagesItPassesOver) {
+    HWND w = top();
+    session.run_until_idle();
+    QMSG m;
+    WinPostMsg(w, UM_A, nullptr, nullptr);
+    ASSERT_TRUE(WinPeekMsg(session.hab(), &m, 0, UM_A, UM_A, PM_NOREMOVE));
+    WinPostMsg(w, UM_B, nullptr, nullptr);
+    WinPostMsg(w, UM_A, MPFROMLONG(2), nullptr);
+    ASSERT_TRUE(WinPeekMsg(session.hab(), &m, 0, UM_B, UM_B, PM_REMOVE));
+    EXPECT_EQ(m.msg, UM_B);
+    // What is left keeps the order it was posted in.
+    for (ULONG second : {0u, 2u}) {
+        ASSERT_TRUE(WinPeekMsg(session.hab(), &m, 0, 0, 0, PM_REMOVE));
+        EXPECT_EQ(m.msg, UM_A);
+        EXPECT_EQ(LONGFROMMP(m.mp1), second);
+    }
 }
 
 class SmallQueueTest : public CoreTest {

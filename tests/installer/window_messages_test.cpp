@@ -25,6 +25,14 @@ TEST_F(WindowMessagesTest, ATotalOf30MillionBytesShowsEveryPercentOnce) {
     EXPECT_EQ(install.bytesDone, 30'000'000);
 }
 
+// Past 92 PB bytes done × 100 leaves 64 bits, so the product widens there.
+TEST_F(WindowMessagesTest, BytesDoneBeyondA64BitProductStillGiveTheirPercent) {
+    Post(UM_SETTOTAL, 8'000'000'000'000'000'000);
+    install.bytesDone = 4'000'000'000'000'000'000 - 1024;
+    Post(UM_BYTESCOPIED, 1024);
+    EXPECT_EQ(Percents(), (std::vector<long long>{50}));
+}
+
 TEST_F(WindowMessagesTest, PercentsFollowTheTotalThatHoldsWhenBytesArrive) {
     Post(UM_BYTESCOPIED, 1024);
     Post(UM_BYTESCOPIED, 1024);
