@@ -284,11 +284,15 @@ ULONG DriveMap::present(Millis deadline) {
     {
         std::lock_guard lock(mutex_);
         reload_file_locked();
+        std::vector<ProbeRequest> asks;
         for (int n = 0; n < 26; ++n) {
             const auto& d = letters_[n];
-            if (d && d->kind == DriveKind::dir)
-                dirs.emplace_back(n, start_probe("dir " + d->path, [f = settings_.measure, p = d->path] { return f(p); }));
+            if (!d || d->kind != DriveKind::dir) continue;
+            dirs.emplace_back(n, nullptr);
+            asks.push_back({"dir " + d->path, [f = settings_.measure, p = d->path] { return f(p); }});
         }
+        std::vector<std::shared_ptr<Probe>> probes = start_probes(std::move(asks));
+        for (size_t i = 0; i < dirs.size(); ++i) dirs[i].second = std::move(probes[i]);
     }
     refresh(deadline);
     std::array<std::optional<FsAnswer>, 26> seen;

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <thread>
 #include <unordered_set>
@@ -20,7 +21,7 @@ struct Probe {
     explicit Probe(Clock& c) : clock(c) {}
     Clock& clock;
     std::mutex mutex;
-    std::atomic<bool> done{false};  // set under the mutex, once the worker is off the clock
+    std::atomic<bool> done{false};  // set under the mutex; by a worker with no job left, once off the clock
     bool waiting = false;           // a caller is inside await_probe; the clock lives
     FsAnswer answer;
     WakeSignal signal;
@@ -34,25 +35,33 @@ namespace {
 // every query cost it more than the queries themselves.
 constexpr auto idle_life = std::chrono::seconds(30);
 
+// How long the queries of a batch wait behind one that has not returned
+// before another worker is woken for them.
+constexpr Millis batch_patience = 2;
+
 struct Job {
     std::shared_ptr<Probe> probe;
     std::function<FsAnswer()> ask;
     std::string key;
 };
 
-// A free worker is on the free list; whoever takes it off hands it a job.
+// A free worker is on the free list; whoever takes it off wakes it to work
+// through the list of jobs, counted in to `clock` for it.
 struct Worker {
     std::condition_variable cv;
-    Job job;
-    std::atomic<bool> handed{false};  // set after `job`, under the lock
+    Clock* clock = nullptr;
+    std::atomic<bool> handed{false};  // set after `clock`, under the lock
 };
 
 struct Workers {
     std::mutex mutex;
     std::condition_variable idle;
     std::unordered_set<std::string> out;        // keys whose query has not returned
+    std::deque<Job> jobs;                       // not yet taken by a worker
+    int between_jobs = 0;                       // woken workers not inside a query
     std::vector<std::shared_ptr<Worker>> free;  // the most recently busy last
-    std::atomic<int> running{0};                // queries not yet off the clock
+    // Jobs not yet answered, and woken workers not yet off the clock.
+    std::atomic<int> running{0};
 };
 
 Workers& workers() {
@@ -62,81 +71,149 @@ Workers& workers() {
 
 // The caller is woken before the worker leaves the clock: a virtual clock
 // whose other threads are all asleep would otherwise jump to the caller's
-// deadline. `done` shows last, so a caller that sees it may replace the
-// clock.
-void answer(Probe& p, const FsAnswer& a) {
+// deadline. `done` shows last, so a caller that sees it, while nobody else
+// has a query out, may replace the clock.
+void answer(Probe& p, const FsAnswer& a, Clock* leave) {
     std::lock_guard lock(p.mutex);
     p.answer = a;
     if (p.waiting) p.clock.wake(p.signal);
-    p.clock.leave_thread();
+    if (leave) leave->leave_thread();
     p.done.store(true, std::memory_order_release);
 }
 
+void serve(std::shared_ptr<Worker> self);
+
+// Wakes a free worker, or starts one, to work through the jobs; counted in
+// to the clock before it can run. False when no thread can be started.
+bool wake_worker_locked(Workers& w) {
+    std::shared_ptr<Worker> worker;
+    if (!w.free.empty()) {
+        worker = std::move(w.free.back());
+        w.free.pop_back();
+    } else {
+        worker = std::make_shared<Worker>();
+        try {
+            std::thread(serve, worker).detach();
+        } catch (const std::system_error&) {
+            return false;
+        }
+    }
+    ++w.running;
+    ++w.between_jobs;
+    worker->clock = &clock();
+    worker->clock->add_participant();
+    worker->handed.store(true, std::memory_order_release);
+    worker->cv.notify_one();
+    return true;
+}
+
+// Counts off what ended; the last lets wait_for_probes go.
+void finished(Workers& w, int n) {
+    if (w.running.fetch_sub(n) == n) {
+        std::lock_guard lock(w.mutex);  // so wait_for_probes cannot miss it
+        w.idle.notify_all();
+    }
+}
+
 // Waits for work on its own condition variable, in real time, so that a
-// free worker holds no clock back. A worker stuck in a query is on no list:
-// its key stays out, and a query of another key gets another worker.
+// free worker holds no clock back. Once woken it takes jobs until none is
+// left, and leaves the clock with the last answer. A worker stuck in a
+// query is on no list: its key stays out, and the jobs after it are taken
+// by another.
 void serve(std::shared_ptr<Worker> self) {
     Workers& w = workers();
     auto handed = [&] { return self->handed.load(std::memory_order_acquire); };
     for (;;) {
-        {
-            std::unique_lock lock(w.mutex);
-            if (!self->cv.wait_for(lock, idle_life, handed)) {
-                std::erase(w.free, self);
-                return;
-            }
+        std::unique_lock lock(w.mutex);
+        if (!self->cv.wait_for(lock, idle_life, handed)) {
+            std::erase(w.free, self);
+            return;
         }
-        Job job = std::move(self->job);
+        Clock* c = self->clock;
         self->handed.store(false, std::memory_order_relaxed);
-        job.probe->clock.adopt_participant();
-        FsAnswer a = job.ask();
-        job.ask = nullptr;  // what it holds of the caller's goes before the caller moves on
-        // Free before the answer shows, so a caller that asks again at once
-        // is neither refused nor made to start a thread.
-        {
-            std::lock_guard lock(w.mutex);
+        lock.unlock();
+        c->adopt_participant();
+        lock.lock();
+        bool left = false;
+        while (!left && !w.jobs.empty()) {
+            Job job = std::move(w.jobs.front());
+            w.jobs.pop_front();
+            --w.between_jobs;
+            lock.unlock();
+            FsAnswer a = job.ask();
+            job.ask = nullptr;  // what it holds of the caller's goes before the caller moves on
+            lock.lock();
             w.out.erase(job.key);
-            w.free.push_back(self);
+            left = w.jobs.empty();
+            // Free before the last answer shows, so a caller that asks again
+            // at once is neither refused nor made to start a thread.
+            if (left)
+                w.free.push_back(self);
+            else
+                ++w.between_jobs;
+            lock.unlock();
+            answer(*job.probe, a, left ? c : nullptr);
+            finished(w, left ? 2 : 1);
+            lock.lock();
         }
-        answer(*job.probe, a);
-        if (w.running.fetch_sub(1) == 1) {
-            std::lock_guard lock(w.mutex);  // so wait_for_probes cannot miss it
-            w.idle.notify_all();
-        }
+        if (left) continue;
+        // Woken for jobs that another worker took meanwhile.
+        --w.between_jobs;
+        w.free.push_back(self);
+        lock.unlock();
+        c->leave_thread();
+        finished(w, 1);
     }
 }
+
+// Queues the jobs and wakes workers for them: one for the lot when
+// `together`, else one a job, less those already about to look at the list.
+std::vector<std::shared_ptr<Probe>> start(std::vector<ProbeRequest> requests, bool together) {
+    Workers& w = workers();
+    std::vector<std::shared_ptr<Probe>> probes;
+    std::lock_guard lock(w.mutex);
+    size_t queued = 0;
+    for (ProbeRequest& r : requests) {
+        if (w.out.count(r.key)) {
+            probes.push_back(nullptr);
+            continue;
+        }
+        auto p = std::make_shared<Probe>(clock());
+        w.out.insert(r.key);
+        ++w.running;
+        w.jobs.push_back(Job{p, std::move(r.ask), std::move(r.key)});
+        probes.push_back(std::move(p));
+        ++queued;
+    }
+    if (!queued) return probes;
+    size_t wanted = together ? 1 : w.jobs.size();
+    while (static_cast<size_t>(w.between_jobs) < wanted && wake_worker_locked(w)) {
+    }
+    if (w.between_jobs > 0) return probes;
+    // No thread could be started and none will look: nothing is asked.
+    for (; queued > 0; --queued) {
+        w.out.erase(w.jobs.back().key);
+        std::replace(probes.begin(), probes.end(), w.jobs.back().probe, std::shared_ptr<Probe>());
+        w.jobs.pop_back();
+        --w.running;
+    }
+    return probes;
+}
+
+// Jobs wait while every woken worker is inside a query, which may be one
+// that never returns.
+bool jobs_stalled_locked(Workers& w) { return !w.jobs.empty() && w.between_jobs == 0; }
 
 }  // namespace
 
 std::shared_ptr<Probe> start_probe(const std::string& key, std::function<FsAnswer()> ask) {
-    Workers& w = workers();
-    auto p = std::make_shared<Probe>(clock());
-    std::shared_ptr<Worker> worker;
-    {
-        std::lock_guard lock(w.mutex);
-        if (w.out.count(key)) return nullptr;
-        if (!w.free.empty()) {
-            worker = std::move(w.free.back());
-            w.free.pop_back();
-        } else {
-            worker = std::make_shared<Worker>();
-            try {
-                std::thread(serve, worker).detach();
-            } catch (const std::system_error&) {
-                return nullptr;
-            }
-        }
-        w.out.insert(key);
-        ++w.running;
-        // Counted only once the thread exists, so a failed start leaves the
-        // clock's count alone, and before the worker can see the job.
-        p->clock.add_participant();
-        // Under the lock, so a worker about to park sees it or is notified.
-        worker->job = Job{p, std::move(ask), key};
-        worker->handed.store(true, std::memory_order_release);
-    }
-    worker->cv.notify_one();
-    return p;
+    std::vector<ProbeRequest> one;
+    one.push_back({key, std::move(ask)});
+    return start(std::move(one), false).front();
+}
+
+std::vector<std::shared_ptr<Probe>> start_probes(std::vector<ProbeRequest> requests) {
+    return start(std::move(requests), true);
 }
 
 std::optional<FsAnswer> await_probe(Probe& p, Millis deadline) {
@@ -145,8 +222,18 @@ std::optional<FsAnswer> await_probe(Probe& p, Millis deadline) {
         if (p.done) return p.answer;
         p.waiting = true;
     }
+    Workers& w = workers();
     for (;;) {
-        p.clock.wait_until(deadline, &p.signal);
+        Millis until = deadline;
+        {
+            std::lock_guard lock(w.mutex);
+            if (!w.jobs.empty()) until = std::min(deadline, p.clock.now() + batch_patience);
+        }
+        p.clock.wait_until(until, &p.signal);
+        {
+            std::lock_guard lock(w.mutex);
+            if (jobs_stalled_locked(w) && p.clock.now() >= until) wake_worker_locked(w);
+        }
         std::lock_guard lock(p.mutex);
         if (p.done || p.clock.now() >= deadline) {
             p.waiting = false;

@@ -6,13 +6,16 @@
 //
 // Workers are kept between queries, since starting a thread, or waking a
 // parked one, costs more than the statvfs it runs. A free worker serves any
-// key, waits outside the clock, and ends when unused for a while.
+// key, waits outside the clock, and ends when unused for a while. Queries
+// asked together are handed over once: one worker takes them in turn, and
+// should one of them not return, another worker is woken for the rest.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/clock.h"
 #include "pmtypes.h"
@@ -32,6 +35,15 @@ struct Probe;
 // part in the clock while it runs `ask`; null while the key's last query has
 // not returned, or when no thread can be started.
 std::shared_ptr<Probe> start_probe(const std::string& key, std::function<FsAnswer()> ask);
+
+struct ProbeRequest {
+    std::string key;
+    std::function<FsAnswer()> ask;
+};
+
+// The same for several keys at once, the probes in their order, woken for
+// as one.
+std::vector<std::shared_ptr<Probe>> start_probes(std::vector<ProbeRequest> requests);
 
 // The answer, or nothing when it did not come before `deadline`.
 std::optional<FsAnswer> await_probe(Probe& probe, Millis deadline);

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <semaphore>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -57,6 +58,51 @@ TEST(TimedProbe, WorkersTakePartInTheClockOnlyWhileTheyWork) {
     Rescue rescue([&] { platform::clock().wake(rescued); }, 5s);
     EXPECT_FALSE(platform::clock().wait_until(start + 1000, &rescued)) << "a free worker held the clock back";
     EXPECT_EQ(time.now(), start + 1000);
+}
+
+// Queries asked together go to one worker in turn; one that never returns
+// holds up the others only briefly, whichever the caller waits for first,
+// and is not asked again while it is out.
+TEST(TimedProbe, QueriesAskedTogetherAnswerPastOneThatHangs) {
+    for (bool hung_first : {true, false}) {
+        SCOPED_TRACE(hung_first ? "waiting for the hung one first" : "waiting for the others first");
+        VirtualTime time;
+        auto gate = std::make_shared<platform::WakeSignal>();
+        auto requests = [&] {
+            std::vector<ProbeRequest> r;
+            r.push_back({"together hung", [gate] {
+                             platform::clock().wait_until(platform::forever, gate.get());
+                             return FsAnswer{ERROR_NOT_READY};
+                         }});
+            for (uint64_t size : {2, 3})
+                r.push_back({"together " + std::to_string(size), [size] { return FsAnswer{NO_ERROR, size}; }});
+            return r;
+        };
+        platform::Millis start = time.now(), deadline = start + query_budget;
+        std::vector<std::shared_ptr<Probe>> probes = start_probes(requests());
+        ASSERT_EQ(probes.size(), 3u);
+        for (auto& p : probes) ASSERT_TRUE(p);
+        if (hung_first) {
+            EXPECT_FALSE(await_probe(*probes[0], deadline));
+        }
+        for (size_t i : {1, 2}) {
+            auto answer = await_probe(*probes[i], deadline);
+            ASSERT_TRUE(answer) << "held up by the hung query";
+            EXPECT_EQ(answer->total_bytes, i + 1);
+        }
+        if (!hung_first) {
+            EXPECT_LT(time.now() - start, query_budget);
+        }
+
+        std::vector<std::shared_ptr<Probe>> again = start_probes(requests());
+        EXPECT_FALSE(again[0]) << "asked again while out";
+        for (size_t i : {1, 2}) {
+            ASSERT_TRUE(again[i]);
+            EXPECT_TRUE(await_probe(*again[i], time.now() + query_budget));
+        }
+        platform::clock().wake(*gate);
+        wait_for_probes();
+    }
 }
 
 // What tests do between their cases: the worker must be done with the
