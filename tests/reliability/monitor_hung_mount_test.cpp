@@ -52,7 +52,7 @@ protected:
         return eventually([&] { return ticks() >= from + n; });
     }
     long long asked(FaultFs& fs) { return fs.count("statfs") + fs.count("getattr"); }
-    void keys(const std::string& k) { x->run("xdotool windowfocus --sync " + window + " key --delay 40 " + k); }
+    void keys(const std::string& k) { type_keys(*x, window, k); }
     bool box_shows(const std::string& title) { return !find_window(*x, title).empty(); }
     bool box_goes(const std::string& title) {
         return eventually([&] { return x->run("xdotool search --onlyvisible --name '^" + title + "$'").empty(); });

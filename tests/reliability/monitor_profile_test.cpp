@@ -186,9 +186,7 @@ TEST(MonitorProfile, ADiskFullDuringASaveKeepsTheOldRecordAndSaysSo) {
     run.start(&x);
     std::string window = find_window(x, "Orvane");
     ASSERT_FALSE(window.empty()) << run.errors();
-    auto keys = [&](const std::string& k) {
-        x.run("xdotool windowfocus --sync " + window + " key --delay 40 " + k);
-    };
+    auto keys = [&](const std::string& k) { type_keys(x, window, k); };
     auto boxes = [&] {
         std::istringstream ids(x.run("xdotool search --onlyvisible --name '^Orvane$'"));
         int n = 0;

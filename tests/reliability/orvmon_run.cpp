@@ -143,6 +143,11 @@ bool eventually(const std::function<bool()>& done, int ms) {
     }
 }
 
+void type_keys(const sdl_test::XServer& x, const std::string& window, const std::string& keys) {
+    if (x.run("xdotool getwindowfocus") != window + "\n") x.run("xdotool windowfocus --sync " + window + " sleep 0.3");
+    x.run("xdotool key --delay 40 " + keys);
+}
+
 std::string find_window(const sdl_test::XServer& x, const std::string& name) {
     std::string id;
     eventually([&] {

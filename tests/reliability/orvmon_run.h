@@ -67,6 +67,10 @@ private:
 std::string find_window(const sdl_test::XServer& x, const std::string& name);
 // Bands of rows of the window's pixels that show red: one a gauge row.
 int gauge_rows(const sdl_test::XServer& x, const std::string& window);
+// Keys typed into `window` as a user would, giving it the keyboard first
+// when it has not got it. SDL takes the keyboard a fifth of a second after
+// the X server hands it over, so keys typed at once may find no window.
+void type_keys(const sdl_test::XServer& x, const std::string& window, const std::string& keys);
 // Real time, ten seconds at most: true once done() holds.
 bool eventually(const std::function<bool()>& done, int ms = 10000);
 
