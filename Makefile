@@ -36,6 +36,9 @@ test: build
 # package tests are left to the plain run.
 test-sanitizers: export LSAN_OPTIONS = suppressions=$(CURDIR)/scripts/lsan.supp print_suppressions=0
 test-sanitizers: export UBSAN_OPTIONS = print_stacktrace=1
+# The thread sanitizer waits a second at every exit; the tests start and end
+# the programs hundreds of times.
+test-sanitizers: export TSAN_OPTIONS = atexit_sleep_ms=0
 test-sanitizers:
 	@$(MAKE) --no-print-directory test BUILD=build-asan SANITIZE=address,undefined CTEST_ARGS="-LE package"
 	@$(MAKE) --no-print-directory test BUILD=build-tsan SANITIZE=thread CTEST_ARGS="-LE package"
