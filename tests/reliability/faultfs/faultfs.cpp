@@ -11,6 +11,8 @@
 //
 //   set OP ok | hang | slow MS | ERRNO  [path=/NAME] [after=BYTES] [times=N]
 //   release           let every held call go on as if nothing had happened
+//                     (a held call whose caller is interrupted or killed
+//                     answers EINTR at once)
 //   heal              every OP back to ok, and release
 //   held              how many calls are held now
 //   count OP          how many calls of OP have come in
@@ -93,12 +95,17 @@ int Fault(const char* op, const char* path, off_t offset = 0, size_t* size = nul
     if (r.times > 0 && --r.times == 0) r.mode = Rule::ok;
     switch (now.mode) {
     case Rule::hang: {
+        // As a network file system mounted "intr": a caller that is
+        // interrupted or killed gets EINTR, so a dying process is not held
+        // in the kernel until the mount answers.
         unsigned long generation = faults.releases;
         ++faults.held;
         faults.changed.notify_all();
-        faults.changed.wait(lock, [&] { return faults.releases != generation; });
+        bool interrupted = false;
+        while (faults.releases == generation && !(interrupted = fuse_interrupted()))
+            faults.changed.wait_for(lock, std::chrono::milliseconds(10));
         --faults.held;
-        return 0;
+        return interrupted ? -EINTR : 0;
     }
     case Rule::slow:
         lock.unlock();
