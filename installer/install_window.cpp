@@ -100,6 +100,31 @@ void RedrawStatusLines(HWND hwnd) {
     WinUpdateWindow(hwnd);
 }
 
+// The window has no dialog manager, so nothing would reach Cancel from the
+// keyboard: Tab gives it the focus (Space then presses it, as any push
+// button), Enter presses it once it has the focus, and Esc anywhere in the
+// window presses it, as in a dialog. TRUE when the key was taken.
+BOOL CancelByKeyboard(MPARAM mp1, MPARAM mp2) {
+    USHORT flags = SHORT1FROMMP(mp1);
+    if (!(flags & KC_VIRTUALKEY) || (flags & (KC_KEYUP | KC_CTRL | KC_ALT))) return FALSE;
+    HWND cancel = install.hwndCancel;
+    switch (SHORT2FROMMP(mp2)) {
+    case VK_TAB:
+    case VK_BACKTAB: WinSetFocus(HWND_DESKTOP, cancel); return TRUE;
+    case VK_NEWLINE:
+    case VK_ENTER:
+        if (WinQueryFocus(HWND_DESKTOP) != cancel) return FALSE;
+        WinSendMsg(cancel, BM_CLICK, nullptr, nullptr);
+        return TRUE;
+    case VK_ESC:
+        // Shift+Esc is the frame's: it opens the system menu.
+        if (flags & KC_SHIFT) return FALSE;
+        WinSendMsg(cancel, BM_CLICK, nullptr, nullptr);
+        return TRUE;
+    }
+    return FALSE;
+}
+
 }  // namespace
 
 MRESULT InstallWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -110,6 +135,9 @@ MRESULT InstallWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_SIZE: LayOut(hwnd, mp2); break;
     case WM_COMMAND:
         if (SHORT1FROMMP(mp1) == DID_CANCEL) EndCancelled(hwnd);
+        break;
+    case WM_CHAR:
+        if (CancelByKeyboard(mp1, mp2)) return MRFROMLONG(TRUE);
         break;
     case WM_PAINT: Paint(hwnd); return nullptr;
     case WM_PRESPARAMCHANGED:

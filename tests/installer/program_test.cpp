@@ -82,6 +82,40 @@ TEST_F(ProgramTest, TheExitStatusSaysWhetherTheInstallationFailed) {
     }
 }
 
+// The window has no dialog manager of its own, yet Cancel is reachable
+// from the keyboard: Tab to it, then Space or Enter; or Esc anywhere. Enter
+// while the window itself has the focus presses nothing.
+TEST_F(ProgramTest, TheKeyboardReachesCancel) {
+    struct Case {
+        const char* what;
+        std::vector<uint32_t> keys;
+        bool cancels;
+    } cases[] = {
+        {"Tab, Space", {VK_TAB, VK_SPACE}, true},
+        {"Tab, Enter", {VK_TAB, VK_NEWLINE}, true},
+        {"Shift+Tab, Enter", {VK_BACKTAB, VK_NEWLINE}, true},
+        {"Esc", {VK_ESC}, true},
+        {"Enter alone", {VK_NEWLINE}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UseDisk("stop.ins");
+        size_t boxes = user.boxes().size();
+        if (c.cancels) user.on_box("Installation canceled by operator!").press("OK");
+        ASSERT_TRUE(Start());
+        WhenCopyThreadEnds([&] {
+            for (uint32_t vk : c.keys) user.key(client(), vk);
+            // What the keys left undone, the window's close ends.
+            if (!c.cancels) WinPostMsg(install.hwndFrame, WM_CLOSE, nullptr, nullptr);
+        });
+        EXPECT_EQ(Run(), 0);
+        EXPECT_EQ(user.boxes().size() - boxes, c.cancels ? 1u : 0u);
+        EXPECT_EQ(install.cancel, c.cancels ? 1u : 0u);
+        EXPECT_EQ(user.answers_left(), 0);
+        fs::remove_all(Installed(""));
+    }
+}
+
 }  // namespace
 
 namespace {
