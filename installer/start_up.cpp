@@ -43,7 +43,30 @@ void FindCommandFile() {
     if (crt_access(upper) == 0) std::memcpy(path, upper, sizeof upper);
 }
 
+// The copy thread is not waited for: the process takes it wherever it is,
+// and the file it was writing must not stay looking installed. A drive that
+// hangs under that write also holds its removal, so the removal runs on a
+// thread of its own, and the end waits for it only so long (FinishRemoval).
+void BeginRemoval() {
+    if (!BeginAbandoningUnfinishedCopy()) AbandonUnfinishedCopy();
+}
+
+// FALSE, and a line on stderr that names the file, when it is still there.
+BOOL FinishRemoval() {
+    std::string left;
+    int error = 0;
+    if (AwaitAbandonedCopy(removalWaitMs, left, error)) return TRUE;
+    std::fprintf(stderr, "install: could not remove the incomplete file %s: %s\n", left.c_str(),
+                 error ? std::strerror(error) : "the drive does not answer");
+    return FALSE;
+}
+
 }  // namespace
+
+void EndWithoutDisplay() {
+    BeginRemoval();
+    FinishRemoval();
+}
 
 BOOL StartInstaller(PCSZ programPath) {
     ResetInstallState();
@@ -57,6 +80,7 @@ BOOL StartInstaller(PCSZ programPath) {
     FindCommandFile();
     SourceDirectoryOf(programPath);
 
+    crt_at_display_lost(EndWithoutDisplay);
     install.hab = WinInitialize(0);
     install.hmq = WinCreateMsgQueue(install.hab, 0);
     RegisterInstallerResources();
@@ -85,19 +109,13 @@ int RunInstaller() {
     if (!install.hwndFrame) return install.exitStatus;
     QMSG qmsg;
     while (WinGetMsg(install.hab, &qmsg, 0, 0, 0)) WinDispatchMsg(install.hab, &qmsg);
-    // The copy thread is not waited for: the process takes it wherever it
-    // is, and the file it was writing must not stay looking installed. A
-    // drive that hangs under that write also holds its removal, so the
-    // window goes first and the removal is waited for only so long.
-    if (!BeginAbandoningUnfinishedCopy()) AbandonUnfinishedCopy();
+    // The window goes before the wait, so that a hung drive never keeps it
+    // on the screen.
+    BeginRemoval();
     WinDestroyWindow(install.hwndFrame);
     install.hwndFrame = 0;
-    std::string left;
-    int error = 0;
-    if (!AwaitAbandonedCopy(removalWaitMs, left, error)) {
-        std::fprintf(stderr, "install: could not remove the incomplete file %s: %s\n", left.c_str(),
-                     error ? std::strerror(error) : "the drive does not answer");
-        install.exitStatus = 1;
-    }
+    if (!FinishRemoval()) install.exitStatus = 1;
+    // Said once: a display lost from here on has nothing more to add.
+    crt_at_display_lost(nullptr);
     return install.exitStatus;
 }

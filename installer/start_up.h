@@ -13,6 +13,8 @@ inline constexpr ULONG installFrameFlags = 0x0A0B;
 // the two classes, and the main window, whose creation runs the destination
 // dialog and starts the copy thread. FALSE when a class cannot be
 // registered: the program then ends with status 1 and no message.
+// EndWithoutDisplay is made the process's last words for a display lost
+// inside a window call, which ends the process before RunInstaller can.
 BOOL StartInstaller(PCSZ programPath);
 
 // The message loop, when the user accepted a destination, until WM_QUIT;
@@ -21,6 +23,10 @@ BOOL StartInstaller(PCSZ programPath);
 // failed or that file is still there (a line on stderr names it), else 0.
 constexpr unsigned long removalWaitMs = 2000;
 int RunInstaller();
+
+// The end of RunInstaller without its windows: the removal and its line on
+// stderr, in the same bounded time.
+void EndWithoutDisplay();
 
 // x = W / 8, y = H / 8, width W - W / 4, height H - H / 4 of the desktop.
 void PlaceMainFrame(HWND frame);

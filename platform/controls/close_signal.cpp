@@ -100,11 +100,10 @@ void on_host_lost(bool can_return) {
         HWND frame = main_frame.load();
         closing = frame && WinPostMsg(frame, WM_CLOSE, nullptr, nullptr);
     }
-    if (can_return) return;
     // Inside a host call that must not be returned to: the close runs as
-    // far as it gets without waiting for anything.
-    if (closing) core::dispatch_ready(0);
-    end_lost();
+    // far as it gets without waiting for anything, and the process ends
+    // once the program's last words are said.
+    if (!can_return && closing) core::dispatch_ready(0);
 }
 
 void install() {

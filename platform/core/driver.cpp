@@ -14,6 +14,7 @@ std::unique_ptr<Driver>& current() {
 }
 
 std::atomic<HostLostHandler> lost_handler{nullptr};
+std::atomic<LastWords> last_words{nullptr};
 
 [[noreturn]] void end_now() {
     std::fflush(nullptr);
@@ -32,8 +33,11 @@ void host_lost() {
     h(true);
 }
 
+void set_host_lost_last_words(LastWords last) { last_words.store(last); }
+
 void host_lost_here() {
     if (HostLostHandler h = lost_handler.load()) h(false);
+    if (LastWords last = last_words.exchange(nullptr)) last();
     end_now();
 }
 

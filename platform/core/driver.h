@@ -150,7 +150,8 @@ void set_driver(std::unique_ptr<Driver> d);
 //
 // On the thread that drives the host, inside a host call that must never be
 // returned to, the driver calls host_lost_here() instead: the close runs as
-// far as it can without waiting, and the process ends there.
+// far as it can without waiting, then the program's last words, and the
+// process ends there.
 void host_lost();
 [[noreturn]] void host_lost_here();
 
@@ -159,5 +160,11 @@ void host_lost();
 // process ends at once with status 1.
 using HostLostHandler = void (*)(bool can_return);
 void set_host_lost_handler(HostLostHandler handler);
+
+// What the program must still do when host_lost_here() ends the process
+// under it (crt_at_display_lost): run once, after the handler, on that
+// thread, just before the end.
+using LastWords = void (*)();
+void set_host_lost_last_words(LastWords last);
 
 }  // namespace platform

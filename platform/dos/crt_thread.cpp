@@ -9,6 +9,7 @@
 #include <semaphore>
 
 #include "core/clock.h"
+#include "core/driver.h"
 #include "crt.h"
 #include "dos/thread_start.h"
 
@@ -101,3 +102,5 @@ void crt_endthread() {
 }
 
 void crt_sleep(unsigned seconds) { platform::clock().sleep(static_cast<platform::Millis>(seconds) * 1000); }
+
+void crt_at_display_lost(void (*last)()) { platform::set_host_lost_last_words(last); }

@@ -80,6 +80,15 @@ int crt_beginthread(void (*entry)(void*), unsigned stack_size, void* arg);
 // Pauses the calling thread on the platform clock.
 void crt_sleep(unsigned seconds);
 
+// ---- the end of the process ------------------------------------------------
+// A display that goes away while the window thread is inside a call to the
+// window system ends the process there, with status 1, and main() does not
+// go on. `last` runs first, on that thread, once the main window's close has
+// run as far as it could: what the program must still do then, using no
+// window call, in a time it bounds itself. A later call replaces it; null
+// takes it away.
+void crt_at_display_lost(void (*last)());
+
 // ---- where a program may keep its files -----------------------------------
 #define CRT_PATH_MAX 4096
 

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "core/driver.h"
+#include "crt.h"
 #include "drivers/headless/headless_driver.h"
 #include "pmctl.h"
 #include "testing/session.h"
@@ -50,13 +51,17 @@ protected:
     void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
 };
 
+void last_words() { std::fprintf(stderr, "last words\n"); }
+
 // The program's close runs, then its own shutdown, and its exit status says
-// the display went, whatever it returns.
+// the display went, whatever it returns. Its last words are not needed: it
+// finished by itself.
 TEST_F(SessionEnd, ALostHostClosesTheMainFrameTheProgramFinishesAndTheStatusIsOne) {
     EXPECT_EXIT(
         {
             platform::testing::HeadlessSession session;
             main_frame(session.hab());
+            crt_at_display_lost(last_words);
             platform::host_lost();
             run_loop(session.hab());
             std::fprintf(stderr, "shut down\n");
@@ -66,8 +71,16 @@ TEST_F(SessionEnd, ALostHostClosesTheMainFrameTheProgramFinishesAndTheStatusIsOn
 }
 
 // Inside a host call that cannot be returned to, what the close does
-// without waiting still runs.
-TEST_F(SessionEnd, InsideAHostCallTheCloseRunsThereAndTheProcessEnds) {
+// without waiting still runs, then what the program asked to be done then.
+TEST_F(SessionEnd, InsideAHostCallTheCloseRunsThereThenTheLastWordsAndTheProcessEnds) {
+    EXPECT_EXIT(
+        {
+            platform::testing::HeadlessSession session;
+            main_frame(session.hab());
+            crt_at_display_lost(last_words);
+            platform::host_lost_here();
+        },
+        ::testing::ExitedWithCode(1), "^saved\nlast words\n$");
     EXPECT_EXIT(
         {
             platform::testing::HeadlessSession session;

@@ -3,6 +3,7 @@
 // or the drive it installs to, C:, on a real FUSE file system that hangs,
 // fails, fills up or is cut short under it.
 #include <algorithm>
+#include <atomic>
 #include <gtest/gtest.h>
 
 #include "../installer/program_fixture.h"
@@ -126,6 +127,37 @@ TEST_F(InstallerFaults, AHungMountStallsOnlyTheCopyAndCancelLeavesNoPartOfAFile)
         mount.reset();
         fs::remove_all(Installed(""));
     }
+}
+
+// A display lost inside a window call ends the process there, before
+// RunInstaller can end it: the installer's last words for that end still
+// wait for the removal so long, and name the file the drive holds.
+TEST_F(InstallerFaults, ADisplayLostInsideAWindowCallStillNamesTheFileLeft) {
+    ASSERT_NO_FATAL_FAILURE(TargetOnMount());
+    ASSERT_TRUE(mount->set("write hang path=/ORVMON/ORVMON.HLP"));
+    ASSERT_TRUE(Start());
+    std::atomic<bool> said{false};
+    std::string words;
+    std::jthread lost([&] {
+        ASSERT_TRUE(mount->wait_held());
+        session.clock().set_stuck(2);
+        OnWindowThread([&] {
+            testing::internal::CaptureStderr();
+            EndWithoutDisplay();
+            words = testing::internal::GetCapturedStderr();
+            said = true;
+        });
+    });
+    session.run_until([&] { return said.load(); });
+    lost.join();
+    EXPECT_EQ(words, "install: could not remove the incomplete file C:\\ORVMON\\ORVMON.HLP: the drive does not answer\n");
+    // Here the process lives on: once the drive answers, the removal that
+    // waited is carried out.
+    ended = true;
+    session.clock().set_stuck(0);
+    mount->heal();
+    WaitForCopyThread();
+    EXPECT_EQ(FilesUnder(InstalledOn()), (std::set<std::string>{"ORVMON.EXE"}));
 }
 
 // A medium that fails, fills up, is cut short or is read-only: the box
