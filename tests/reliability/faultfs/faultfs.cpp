@@ -128,6 +128,10 @@ void* Init(fuse_conn_info*, fuse_config* cfg) {
     cfg->negative_timeout = 0;
     cfg->direct_io = 1;
     cfg->use_ino = 1;
+    // A file removed while it is open is removed, not renamed to a hidden
+    // name until it is closed: its reads and writes go through the
+    // descriptor we hold, and a rule set on unlink meets every removal.
+    cfg->hard_remove = 1;
     return nullptr;
 }
 
