@@ -313,14 +313,19 @@ void Serve(int client) {
     close(client);
 }
 
+// Bound under another name and moved into place once it listens: a test
+// that sees the socket can connect to it at once.
 int Listen(const std::string& path) {
+    std::string bound = path + ".new";
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
-    if (path.size() >= sizeof addr.sun_path) return -1;
-    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    if (bound.size() >= sizeof addr.sun_path) return -1;
+    std::memcpy(addr.sun_path, bound.c_str(), bound.size() + 1);
     int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    unlink(path.c_str());
-    if (s < 0 || bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(s, 16) != 0) return -1;
+    unlink(bound.c_str());
+    if (s < 0 || bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(s, 16) != 0 ||
+        rename(bound.c_str(), path.c_str()) != 0)
+        return -1;
     return s;
 }
 
