@@ -109,4 +109,40 @@ void BM_TranslatePath(benchmark::State& state) {
 }
 BENCHMARK(BM_TranslatePath)->Unit(benchmark::kMicrosecond);
 
+// A folder of the argument's number of files, C:\FOLDER<n>.
+std::string folder_of(int64_t files) {
+    std::string name = "FOLDER" + std::to_string(files);
+    fs::path dir = drive().root / "c" / name;
+    if (fs::create_directory(dir))
+        for (int64_t n = 0; n < files; ++n) std::ofstream(dir / ("f" + std::to_string(n) + ".dat"));
+    return "C:\\" + name + "\\";
+}
+
+// A name the folder does not hold in any case, as every new file of an
+// installation is looked for: the cost must not grow with the folder.
+void BM_TranslateNewName(benchmark::State& state) {
+    std::string path = folder_of(state.range(0)) + "NEW.DAT";
+    for (auto _ : state) benchmark::DoNotOptimize(host_path(path));
+}
+BENCHMARK(BM_TranslateNewName)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// A name held in another case, as a command file in capitals finds the
+// files of a distribution in small letters.
+void BM_TranslateOtherCase(benchmark::State& state) {
+    std::string path = folder_of(state.range(0)) + "F0.DAT";
+    for (auto _ : state) benchmark::DoNotOptimize(host_path(path));
+}
+BENCHMARK(BM_TranslateOtherCase)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// A file created through the streams and removed again, so the folder keeps
+// its size; each change is reported back to the names kept.
+void BM_CreateInFolder(benchmark::State& state) {
+    std::string path = folder_of(state.range(0)) + "NEW.DAT";
+    for (auto _ : state) {
+        crt_fclose(crt_fopen(path.c_str(), "wb"));
+        crt_remove(path.c_str());
+    }
+}
+BENCHMARK(BM_CreateInFolder)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

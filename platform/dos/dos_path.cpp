@@ -1,6 +1,5 @@
 #include "dos/dos_path.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,13 +17,6 @@ constexpr int drive_c = 2;
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 
 char fold(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (fold(a[i]) != fold(b[i])) return false;
-    return true;
-}
 
 std::optional<std::string> current_directory() {
     std::string buf(4096, '\0');
@@ -93,18 +85,6 @@ DosPathParts split_dos_path(std::string_view dos) {
         dos.remove_prefix(end);
     }
     return parts;
-}
-
-std::optional<std::string> match_name(const std::string& dir, std::string_view name) {
-    DIR* d = opendir(dir.c_str());
-    if (!d) return std::nullopt;
-    std::optional<std::string> found;
-    while (const dirent* e = readdir(d)) {
-        std::string_view n = e->d_name;
-        if (n != "." && n != ".." && same_ignoring_case(n, name) && (!found || n < *found)) found = std::string(n);
-    }
-    closedir(d);
-    return found;
 }
 
 std::optional<std::string> host_path(std::string_view dos) {

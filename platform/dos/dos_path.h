@@ -34,7 +34,9 @@ std::string dos_path_of(const std::string& host);
 // The drive holding the current directory, C: (2) when none does.
 int current_drive();
 
-// The name in `dir` that equals `name` ignoring ASCII case, or nothing.
+// The smallest name in `dir` that equals `name` ignoring ASCII case, or
+// nothing. The names of the last few directories asked about are kept while
+// the kernel reports their changes, so a folder is not read for every look-up.
 std::optional<std::string> match_name(const std::string& dir, std::string_view name);
 
 }  // namespace platform::dos
