@@ -169,11 +169,9 @@ std::string Name(int n) {
 }
 
 // 1,000 files and then 10,000, in real time on a RAM disk where there is
-// one (each copy is synced, which a disk makes slow): every file copied,
-// and the longer run needs no more memory at its busiest than the shorter.
-// In folders of 1,000: each new name is first looked for in its folder in
-// any case, a listing of the folder, so one folder of 10,000 would take
-// ten times as long.
+// one (each copy is synced, which a disk makes slow), all in one folder:
+// every file copied, and the longer run needs no more memory at its
+// busiest than the shorter.
 TEST_F(InstallerProgram, TenThousandFilesAreEachCopiedAndMemoryStaysFlat) {
     InstallerRun run;
     fs::path ram = "/dev/shm/orvane-install-run." + std::to_string(getpid());
@@ -181,20 +179,15 @@ TEST_F(InstallerProgram, TenThousandFilesAreEachCopiedAndMemoryStaysFlat) {
     fs::path where = fs::create_directories(ram, ec) ? ram : run.dir();
     run.distribute_from(where / "dist");
     run.home_on(where / "home");
-    constexpr int most = 10000, per_folder = 1000;
+    constexpr int most = 10000;
     for (int n = 0; n < most; ++n) write_bytes(run.dist() / Name(n), pattern(16, unsigned(n)));
 
     auto install = [&](int files) {
-        std::string commands = "#" + std::to_string(files * 16) + "\n";
-        Files want{{"ORVMON/", ""}};
+        std::string commands = "#" + std::to_string(files * 16) + "\n~FILES\n";
+        Files want{{"ORVMON/", ""}, {"ORVMON/FILES/", ""}};
         for (int n = 0; n < files; ++n) {
-            std::string folder = "D" + std::to_string(n / per_folder);
-            if (n % per_folder == 0) {
-                commands += "~" + folder + "\n";
-                want["ORVMON/" + folder + "/"];
-            }
             commands += Name(n) + "\n";
-            want["ORVMON/" + folder + "/" + Name(n)] = pattern(16, unsigned(n));
+            want["ORVMON/FILES/" + Name(n)] = pattern(16, unsigned(n));
         }
         write_bytes(run.dist() / "INSTALL.INS", commands);
         fs::remove_all(run.home() / "ORVMON");
