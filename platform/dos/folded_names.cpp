@@ -72,20 +72,23 @@ std::optional<std::string> smallest(const std::vector<std::string>& names, std::
     return found ? std::optional<std::string>(*found) : std::nullopt;
 }
 
-// Takes `fd`.
-std::vector<std::string> names_in(int fd) {
-    std::vector<std::string> out;
+// Takes `fd`. False when the reading failed part way, leaving `out` short.
+bool names_in(int fd, std::vector<std::string>& out) {
     DIR* d = fdopendir(fd);
     if (!d) {
         close(fd);
-        return out;
+        return false;
     }
-    while (const dirent* e = readdir(d)) {
+    for (;;) {
+        errno = 0;
+        const dirent* e = readdir(d);
+        if (!e) break;
         std::string_view n = e->d_name;
         if (n != "." && n != "..") out.emplace_back(n);
     }
+    bool whole = errno == 0;
     closedir(d);
-    return out;
+    return whole;
 }
 
 bool changes_reported(int fd) {
@@ -138,7 +141,7 @@ private:
     void forget(int wd, bool unwatch = true);
     void forget_all();
     std::optional<std::pair<int, uint64_t>> watch(int fd, const std::string& dir);
-    void keep(int wd, uint64_t serial, const std::vector<std::string>& names);
+    void keep(int wd, uint64_t serial, bool whole, const std::vector<std::string>& names);
 };
 
 // A child of fork() would read the events its parent needs, so it starts
@@ -231,19 +234,20 @@ std::optional<std::pair<int, uint64_t>> FoldedNames::watch(int fd, const std::st
         forget(oldest->first);
     }
     uint64_t serial = ++clock_;
-    by_watch_.emplace(wd, Directory{.path = dir, .dev = st.st_dev, .ino = st.st_ino, .serial = serial, .names = {}});
+    Directory d{.path = dir, .dev = st.st_dev, .ino = st.st_ino, .serial = serial, .used = serial, .names = {}};
+    by_watch_.emplace(wd, std::move(d));
     by_path_[dir] = wd;
     return std::pair{wd, serial};
 }
 
-void FoldedNames::keep(int wd, uint64_t serial, const std::vector<std::string>& names) {
+void FoldedNames::keep(int wd, uint64_t serial, bool whole, const std::vector<std::string>& names) {
     std::lock_guard hold(lock_);
     if (!ready()) return;
     drain();
     auto it = by_watch_.find(wd);
     if (it == by_watch_.end() || it->second.serial != serial) return;
     Directory& d = it->second;
-    if (d.spoiled || kept_ + names.size() > most_names) return forget(wd);
+    if (!whole || d.spoiled || kept_ + names.size() > most_names) return forget(wd);
     for (const std::string& n : names) add(d, n);
     d.reading = false;
     d.used = ++clock_;
@@ -271,8 +275,9 @@ std::optional<std::string> FoldedNames::find(const std::string& dir, std::string
     int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     auto watching = watch(fd, dir);
-    std::vector<std::string> names = names_in(fd);
-    if (watching) keep(watching->first, watching->second, names);
+    std::vector<std::string> names;
+    bool whole = names_in(fd, names);
+    if (watching) keep(watching->first, watching->second, whole, names);
     return smallest(names, name);
 }
 
