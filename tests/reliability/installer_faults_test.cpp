@@ -9,6 +9,7 @@
 #include "../installer/program_fixture.h"
 #include "testing/census.h"
 #include "fault_fs.h"
+#include "orvmon_run.h"
 
 using namespace installer_test;
 using namespace reliability;
@@ -308,7 +309,10 @@ TEST_F(InstallerLongRun, TenThousandFilesLeaveNothingBehind) {
     Census before = take_census();
     fs::remove_all(c / "ORVMON");
     ASSERT_NO_FATAL_FAILURE(install_all());
+    // The copy thread has said it is done, but may still be on its way out
+    // (a sanitizer's thread takes a while to end).
     Census after = take_census();
+    eventually([&] { return (after = take_census()).threads <= before.threads; }, 5000);
 
     size_t copied = 0;
     for (const auto& e : fs::directory_iterator(c / "ORVMON", ec)) copied += e.file_size() == 16;
