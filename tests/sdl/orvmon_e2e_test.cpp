@@ -477,6 +477,31 @@ TEST_F(OrvmonTest, AWindowDestroyedByAnotherProgramIsClosed) {
     }
 }
 
+// Sized and destroyed at once, with no window manager in between: both
+// reach the program in one read of its events, and what it saves is the
+// new size, not the one before.
+TEST_F(OrvmonTest, ASizeJustBeforeTheWindowIsDestroyedIsWhatItSaves) {
+    XServer bare;
+    ASSERT_TRUE(bare.running()) << bare.log();
+    DemoProcess monitor(bare, (dir / "elsewhere/orvmon").string(),
+                        DemoProcess::Env{{"HOME", (dir / "home").string()},
+                                         {"XDG_CONFIG_HOME", (dir / "home/.config").string()},
+                                         {"ORVANE_DRIVE_MAP", (dir / "drives").string()},
+                                         {"ORVANE_MOUNTINFO", (dir / "mountinfo").string()}});
+    std::string id;
+    ASSERT_TRUE(eventually([&] {
+        id = bare.run("xdotool search --onlyvisible --name '^Orvane$'");
+        return !id.empty();
+    })) << monitor.errors();
+    id = id.substr(0, id.find('\n'));
+    bare.run("xdotool windowsize " + id + " 400 200 windowclose " + id);
+    EXPECT_EQ(monitor.finish(10000), 0) << monitor.errors();
+    std::vector<LONG> placed = stored_placement(ini());
+    ASSERT_EQ(placed.size(), 4u);
+    EXPECT_EQ(placed[2], 400);
+    EXPECT_EQ(placed[3], 200);
+}
+
 // Another program that asks for the monitor's selection and goes before
 // the answer (a clipboard manager ending, a program killed): the answer
 // meets a window that is gone, which is no reason for the monitor to end.

@@ -168,6 +168,9 @@ void SdlDriver::destroyed_by_host(unsigned long xid) {
     if (!xid) return;
     for (auto& [id, w] : windows_) {
         if (w->xid != xid || w->destroyed) continue;
+        // Sized or moved in the same breath: the close that follows saves
+        // where it was last, from what SDL already took of the host's word.
+        report_geometry();
         w->destroyed = true;
         std::fprintf(stderr, "%s: another program destroyed one of its windows; closing it\n",
                      program_invocation_short_name);

@@ -219,6 +219,9 @@ void SdlDriver::window_event(HostWindow& w, const SDL_WindowEvent& ev) {
         }
         break;
     case SDL_WINDOWEVENT_CLOSE:
+        // A move or size the host made just before is told first, so that
+        // what the close saves is where the window is.
+        report_geometry();
         e.type = HostEvent::close;
         emit(e);
         break;
