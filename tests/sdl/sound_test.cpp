@@ -74,5 +74,16 @@ TEST_F(DemoTest, WithoutAnAudioDeviceABeepStillReturns) {
     EXPECT_EQ(demo->next("pong"), "");
 }
 
+// ALSA's own complaints about a sound card that is not there (a machine
+// with no card and no sound server) do not reach the user's terminal.
+TEST_F(DemoTest, AMissingSoundCardIsNotComplainedOfOnTheTerminal) {
+    ASSERT_NO_FATAL_FAILURE(launch({{"SDL_AUDIODRIVER", "alsa"}}));
+    demo->send("beep 800 100");
+    EXPECT_EQ(demo->next("beeped"), "");
+    demo->send("ping");
+    EXPECT_EQ(demo->next("pong"), "");
+    EXPECT_EQ(demo->errors(), "");
+}
+
 }  // namespace
 }  // namespace sdl_test

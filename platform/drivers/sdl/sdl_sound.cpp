@@ -1,6 +1,7 @@
 #include "drivers/sdl/sdl_sound.h"
 
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +18,22 @@ using steady = std::chrono::steady_clock;
 // An open device keeps SDL's audio thread running, so it is closed once no
 // tone has been asked for in this long.
 constexpr auto quiet_close = 2s;
+
+void say_nothing(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA's library prints its own complaints on standard error, eight lines of
+// them on a machine with no sound card and no sound server, where SDL tries
+// it in passing. The program goes on without sound (the X bell rings
+// instead), so they only alarm the user. SDL opens the same library later
+// and finds the handler set.
+void quiet_alsa() {
+    void* lib = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+    if (!lib) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    auto set = reinterpret_cast<int (*)(Handler)>(dlsym(lib, "snd_lib_error_set_handler"));
+    if (set) set(say_nothing);
+    // Kept open, so the setting outlives this call.
+}
 }  // namespace
 
 std::vector<int16_t> make_tone(unsigned hz, unsigned ms, int rate) {
@@ -36,6 +53,7 @@ std::vector<int16_t> make_tone(unsigned hz, unsigned ms, int rate) {
 bool Sound::open_locked() {
     if (device_) return true;
     if (audio_failed_ || stopping_) return false;
+    if (!SDL_WasInit(SDL_INIT_AUDIO)) quiet_alsa();
     if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         audio_failed_ = true;
         return false;
