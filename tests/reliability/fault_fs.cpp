@@ -16,6 +16,8 @@
 #include <cstring>
 #include <fstream>
 
+#include "x_server.h"
+
 namespace reliability {
 namespace {
 
@@ -26,18 +28,6 @@ bool mounted_at(const fs::path& point) {
     std::string target = " " + point.string() + " ";
     for (std::string line; std::getline(in, line);)
         if (line.find(target) != std::string::npos) return true;
-    return false;
-}
-
-bool on_path(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/bin:/bin";
-    for (size_t at = 0; at <= dirs.size();) {
-        size_t end = dirs.find(':', at);
-        if (end == std::string::npos) end = dirs.size();
-        if (access((dirs.substr(at, end - at) + "/" + program).c_str(), X_OK) == 0) return true;
-        at = end + 1;
-    }
     return false;
 }
 
@@ -72,7 +62,7 @@ const std::string& fuse_unavailable() {
         int fd = open("/dev/fuse", O_RDWR | O_CLOEXEC);
         if (fd < 0) return std::string("/dev/fuse cannot be opened: ") + std::strerror(errno);
         close(fd);
-        if (!on_path("fusermount3")) return "fusermount3 is missing (Debian's fuse3, which scripts/bootstrap installs)";
+        if (!sdl_test::on_path("fusermount3")) return "fusermount3 is missing (Debian's fuse3, which scripts/bootstrap installs)";
         std::string tmpl = (fs::temp_directory_path() / "faultfs-try.XXXXXX").string();
         if (!mkdtemp(tmpl.data())) return std::string("no temporary directory: ") + std::strerror(errno);
         fs::path dir = tmpl;

@@ -25,8 +25,7 @@ namespace {
 // goes. What it could not remove, it names.
 TEST(InstallerDisplay, TheDisplayGoingAwayEndsItAndLeavesNoPartOfAFileUnnamed) {
     SKIP_WITHOUT_FUSE();
-    for (const char* tool : {"Xvfb", "xdotool"})
-        if (!sdl_test::on_path(tool)) GTEST_SKIP() << tool << " is not installed";
+    SKIP_WITHOUT_TOOLS("Xvfb", "xdotool");
     struct Case {
         const char* what;
         bool target;  // the mount is C:, else the distribution disk
@@ -108,8 +107,7 @@ TEST(InstallerDisplay, TheDisplayGoingAwayEndsItAndLeavesNoPartOfAFileUnnamed) {
             return true;
         }, 6000)) << "it did not end when its display went";
         EXPECT_EQ(status, 1);
-        std::ifstream in(errors);
-        std::string said{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        std::string said = read_bytes(errors);
         size_t first = said.find('\n') + 1;
         EXPECT_NE(said.substr(0, first).find("lost the connection to the display"), std::string::npos) << said;
         EXPECT_EQ(said.substr(first), c.named ? c.named : "") << said;

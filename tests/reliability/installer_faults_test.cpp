@@ -44,6 +44,12 @@ protected:
         UseDisk("basic.ins");
         Remap(disk.path(), mount->mountpoint());
     }
+    void OnMount(bool source) {
+        if (source)
+            SourceOnMount();
+        else
+            TargetOnMount();
+    }
     void Remap(const fs::path& a, const fs::path& home) {
         std::ofstream(settings / "drives") << "A: dir " << a.string() << "\n";
         platform::dos::configure_drive_map(
@@ -81,11 +87,7 @@ TEST_F(InstallerFaults, AHungMountStallsOnlyTheCopyAndCancelLeavesNoPartOfAFile)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.source) {
-            ASSERT_NO_FATAL_FAILURE(SourceOnMount());
-        } else {
-            ASSERT_NO_FATAL_FAILURE(TargetOnMount());
-        }
+        ASSERT_NO_FATAL_FAILURE(OnMount(c.source));
         ASSERT_TRUE(mount->set(c.rule));
         user.on_box("Installation canceled by operator!").press("OK");
         ASSERT_TRUE(Start());
@@ -184,11 +186,7 @@ TEST_F(InstallerFaults, AFailingMediumEndsWithItsErrorAndLeavesNoPartOfAFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.source) {
-            ASSERT_NO_FATAL_FAILURE(SourceOnMount());
-        } else {
-            ASSERT_NO_FATAL_FAILURE(TargetOnMount());
-        }
+        ASSERT_NO_FATAL_FAILURE(OnMount(c.source));
         ASSERT_TRUE(mount->set(c.rule));
         user.on_box(c.box).press("OK");
         ASSERT_TRUE(Start());

@@ -49,8 +49,7 @@ struct Case {
 class InstallerProgram : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* tool : {"Xvfb", "xdotool", "import"})
-            if (!sdl_test::on_path(tool)) GTEST_SKIP() << tool << " is not installed";
+        SKIP_WITHOUT_TOOLS("Xvfb", "xdotool", "import");
         x = std::make_unique<sdl_test::XServer>();
         ASSERT_TRUE(x->running()) << x->log();
     }

@@ -76,7 +76,6 @@ std::vector<std::string> windows_titled(const sdl_test::XServer& x, const std::s
 // a directory is listed with a trailing / and no bytes, so that an empty
 // one shows too.
 std::map<std::string, std::string> files_under(const fs::path& dir);
-std::string read_bytes(const fs::path& file);
 void write_bytes(const fs::path& file, const std::string& bytes);
 // Bytes with no short period, so a shifted or repeated block shows.
 std::string pattern(size_t n, unsigned seed = 1);

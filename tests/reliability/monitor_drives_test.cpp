@@ -15,8 +15,7 @@ namespace {
 class MonitorDrives : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* tool : {"Xvfb", "xdotool", "import"})
-            if (!sdl_test::on_path(tool)) GTEST_SKIP() << tool << " is not installed";
+        SKIP_WITHOUT_TOOLS("Xvfb", "xdotool", "import");
         x = std::make_unique<sdl_test::XServer>();
         ASSERT_TRUE(x->running()) << x->log();
         for (const char* stick : {"usb1", "usb2", "usb3"}) fs::create_directories(run.dir() / stick);

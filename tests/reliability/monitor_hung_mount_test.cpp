@@ -21,8 +21,7 @@ class MonitorHungMount : public ::testing::Test {
 protected:
     void SetUp() override {
         SKIP_WITHOUT_FUSE();
-        for (const char* tool : {"Xvfb", "xdotool", "import"})
-            if (!sdl_test::on_path(tool)) GTEST_SKIP() << tool << " is not installed";
+        SKIP_WITHOUT_TOOLS("Xvfb", "xdotool", "import");
         x = std::make_unique<sdl_test::XServer>();
         ASSERT_TRUE(x->running()) << x->log();
         d = std::make_unique<FaultFs>(run.dir() / "d-backing", run.dir() / "d");

@@ -19,13 +19,6 @@ using namespace reliability;
 
 namespace {
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 std::set<std::string> names_in(const fs::path& dir) {
     std::set<std::string> names;
     for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename());
@@ -87,7 +80,7 @@ TEST(MonitorProfile, AKillDuringASaveLeavesTheOldRecordOrTheNew) {
         ++kills;
         ASSERT_GE(last, next) << "the saver did not save at all";
         ASSERT_TRUE(fs::exists(run.ini()));
-        ASSERT_TRUE(run.stored(s)) << "the profile is not readable after kill " << kills << ":\n" << slurp(run.ini());
+        ASSERT_TRUE(run.stored(s)) << "the profile is not readable after kill " << kills << ":\n" << read_bytes(run.ini());
         ASSERT_TRUE(s.checkInterval == last || s.checkInterval == last + 1)
             << "holds " << s.checkInterval << " after " << last << " was saved";
         for (ULONG k : s.minimumFreeK) ASSERT_EQ(k, s.checkInterval) << "a record of two saves";
@@ -141,7 +134,7 @@ TEST(MonitorProfile, AFileThatIsNotAProfileIsToldOfAndKept) {
         SCOPED_TRACE(c.what);
         OrvmonRun run;
         c.make(run.ini());
-        std::string before = fs::is_regular_file(run.ini()) ? slurp(run.ini()) : "";
+        std::string before = fs::is_regular_file(run.ini()) ? read_bytes(run.ini()) : "";
         uintmax_t size = fs::is_regular_file(run.ini()) ? fs::file_size(run.ini()) : 0;
         run.start(nullptr);
         EXPECT_EQ(run.stop(), 0);
@@ -156,7 +149,7 @@ TEST(MonitorProfile, AFileThatIsNotAProfileIsToldOfAndKept) {
             ASSERT_TRUE(fs::exists(bad));
             EXPECT_EQ(fs::file_size(bad), size);
             if (size < 4096) {
-                EXPECT_EQ(slurp(bad), before);
+                EXPECT_EQ(read_bytes(bad), before);
             }
             EXPECT_TRUE(fs::is_regular_file(run.ini())) << "the window's placement was not saved";
         }
@@ -172,15 +165,14 @@ TEST(MonitorProfile, AFileThatIsNotAProfileIsToldOfAndKept) {
 // room again the same dialog saves.
 TEST(MonitorProfile, ADiskFullDuringASaveKeepsTheOldRecordAndSaysSo) {
     SKIP_WITHOUT_FUSE();
-    for (const char* tool : {"Xvfb", "xdotool", "import"})
-        if (!sdl_test::on_path(tool)) GTEST_SKIP() << tool << " is not installed";
+    SKIP_WITHOUT_TOOLS("Xvfb", "xdotool", "import");
     OrvmonRun run;
     FaultFs disk(run.dir() / "disk-backing", run.dir() / "disk");
     ASSERT_TRUE(disk.mounted()) << disk.error();
     run.install_in(disk.mountpoint() / "orvane");
     std::ofstream(run.drive_map()) << "";
     run.store(OrvmonRun::Watching(1u << 2));
-    std::string record = slurp(run.ini());
+    std::string record = read_bytes(run.ini());
     sdl_test::XServer x;
     ASSERT_TRUE(x.running()) << x.log();
     run.start(&x);
@@ -205,7 +197,7 @@ TEST(MonitorProfile, ADiskFullDuringASaveKeepsTheOldRecordAndSaysSo) {
     save_interval("7");
     EXPECT_TRUE(eventually([&] { return boxes() == 1; })) << "the failed save was not told";
     EXPECT_GT(disk.count("write"), 0);
-    EXPECT_EQ(slurp(run.ini()), record);
+    EXPECT_EQ(read_bytes(run.ini()), record);
     EXPECT_EQ(names_in(run.ini().parent_path()), (std::set<std::string>{"orvmon", "ORVMON.INI", "ORVMON.INI.lock"}));
     x.run("xdotool key Return");
     EXPECT_TRUE(eventually([&] { return boxes() == 0; }));

@@ -130,8 +130,10 @@ int OrvmonRun::stop() {
     return wait(10000);
 }
 
-std::string OrvmonRun::errors() const {
-    std::ifstream in(dir_ / "stderr");
+std::string OrvmonRun::errors() const { return read_bytes(dir_ / "stderr"); }
+
+std::string read_bytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 

@@ -17,6 +17,13 @@
 
 namespace reliability {
 
+// The tools the tests on a private X server drive it with.
+#define SKIP_WITHOUT_TOOLS(...)                                               \
+    do {                                                                      \
+        for (const char* tool : {__VA_ARGS__})                                \
+            if (!::sdl_test::on_path(tool)) GTEST_SKIP() << tool << " is not installed"; \
+    } while (0)
+
 namespace fs = std::filesystem;
 
 class OrvmonRun {
@@ -71,6 +78,8 @@ int gauge_rows(const sdl_test::XServer& x, const std::string& window);
 // when it has not got it. SDL takes the keyboard a fifth of a second after
 // the X server hands it over, so keys typed at once may find no window.
 void type_keys(const sdl_test::XServer& x, const std::string& window, const std::string& keys);
+// A file's bytes, "" when it cannot be read.
+std::string read_bytes(const fs::path& file);
 // Real time, ten seconds at most: true once done() holds.
 bool eventually(const std::function<bool()>& done, int ms = 10000);
 

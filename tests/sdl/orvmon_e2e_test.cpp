@@ -166,12 +166,17 @@ protected:
 
     fs::path ini() const { return dir / "program/ORVMON.INI"; }
 
+    // Its home, drive map and mount table the test's own.
+    DemoProcess::Env env() const {
+        return {{"HOME", (dir / "home").string()},
+                {"XDG_CONFIG_HOME", (dir / "home/.config").string()},
+                {"ORVANE_DRIVE_MAP", (dir / "drives").string()},
+                {"ORVANE_MOUNTINFO", (dir / "mountinfo").string()}};
+    }
+    std::string program() const { return (dir / "elsewhere/orvmon").string(); }
+
     void start() {
-        demo = std::make_unique<DemoProcess>(*x, (dir / "elsewhere/orvmon").string(),
-                                             DemoProcess::Env{{"HOME", (dir / "home").string()},
-                                                              {"XDG_CONFIG_HOME", (dir / "home/.config").string()},
-                                                              {"ORVANE_DRIVE_MAP", (dir / "drives").string()},
-                                                              {"ORVANE_MOUNTINFO", (dir / "mountinfo").string()}});
+        demo = std::make_unique<DemoProcess>(*x, program(), env());
         window.clear();  // the X server may give the new window the old one's id
         window = appears("Orvane");
         ASSERT_FALSE(window.empty()) << "no window called Orvane\n" << demo->errors();
@@ -483,11 +488,7 @@ TEST_F(OrvmonTest, AWindowDestroyedByAnotherProgramIsClosed) {
 TEST_F(OrvmonTest, ASizeJustBeforeTheWindowIsDestroyedIsWhatItSaves) {
     XServer bare;
     ASSERT_TRUE(bare.running()) << bare.log();
-    DemoProcess monitor(bare, (dir / "elsewhere/orvmon").string(),
-                        DemoProcess::Env{{"HOME", (dir / "home").string()},
-                                         {"XDG_CONFIG_HOME", (dir / "home/.config").string()},
-                                         {"ORVANE_DRIVE_MAP", (dir / "drives").string()},
-                                         {"ORVANE_MOUNTINFO", (dir / "mountinfo").string()}});
+    DemoProcess monitor(bare, program(), env());
     std::string id;
     ASSERT_TRUE(eventually([&] {
         id = bare.run("xdotool search --onlyvisible --name '^Orvane$'");
