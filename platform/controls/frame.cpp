@@ -270,7 +270,9 @@ MRESULT frame_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         // has stored its state once, and that is the state to keep.
         QMSG quit;
         if (WinPeekMsg(WinQueryAnchorBlock(hwnd), &quit, 0, WM_QUIT, WM_QUIT, PM_NOREMOVE)) return nullptr;
-        // The client may store its state before the loop ends.
+        // The client may store its state before the loop ends, with the
+        // host's last word on where the window is.
+        core::take_host_geometry();
         if (HWND client = child(hwnd, FID_CLIENT)) WinSendMsg(client, WM_SAVEAPPLICATION, nullptr, nullptr);
         WinPostMsg(hwnd, WM_QUIT, nullptr, nullptr);
         return nullptr;

@@ -2,6 +2,7 @@
 // capture that decide where it goes.
 #include <algorithm>
 #include <cstdlib>
+#include <deque>
 
 #include "core/driver.h"
 #include "core/state.h"
@@ -284,7 +285,40 @@ void pump_host_events(Queue& q) {
     Driver* d = driver();
     if (!d) return;
     HostEvent e;
-    while (d->poll_event(e)) handle_event(q, e);
+    while (d->poll_event(e)) q.host_events.push_back(e);
+}
+
+void take_host_geometry() {
+    Queue* q = current_queue();
+    if (!q || !q->drives_host) return;
+    pump_host_events(*q);
+    auto geometry = [](const HostEvent& e) {
+        return e.type == HostEvent::moved || e.type == HostEvent::resized || e.type == HostEvent::state;
+    };
+    std::deque<HostEvent> told, rest;
+    told.swap(q->host_events);
+    for (const HostEvent& e : told) {
+        if (geometry(e))
+            handle_event(*q, e);
+        else
+            rest.push_back(e);
+    }
+    q->host_events.insert(q->host_events.begin(), rest.begin(), rest.end());
+}
+
+// One event at a time, as before each the program has handled what came
+// before it: the driver makes the next of the host's events with what the
+// platform has since told it (a state it set, the text input it turned on).
+bool take_host_event(Queue& q) {
+    HostEvent e;
+    if (!q.host_events.empty()) {
+        e = q.host_events.front();
+        q.host_events.pop_front();
+    } else if (Driver* d = driver(); !q.drives_host || !d || !d->poll_event(e)) {
+        return false;
+    }
+    handle_event(q, e);
+    return true;
 }
 
 void forget_focus_of(HWND hwnd) {

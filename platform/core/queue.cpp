@@ -77,7 +77,7 @@ bool take_posted(Queue& q, QMSG& out, HWND filter, ULONG first, ULONG last, bool
     return take_gathered(q, out, filter, first, last, remove);
 }
 
-bool take_input(Queue& q, QMSG& out, HWND filter, ULONG first, ULONG last, bool remove) {
+bool take_made_input(Queue& q, QMSG& out, HWND filter, ULONG first, ULONG last, bool remove) {
     for (auto it = q.input.begin(); it != q.input.end();) {
         if (it->hwnd && !find_window(it->hwnd)) {
             it = q.input.erase(it);
@@ -90,6 +90,14 @@ bool take_input(Queue& q, QMSG& out, HWND filter, ULONG first, ULONG last, bool 
         }
         ++it;
     }
+    return false;
+}
+
+// Typed ahead, a key is routed only once what came before it has run.
+bool take_input(Queue& q, QMSG& out, HWND filter, ULONG first, ULONG last, bool remove) {
+    do {
+        if (take_made_input(q, out, filter, first, last, remove)) return true;
+    } while (take_host_event(q));
     return false;
 }
 
@@ -142,7 +150,6 @@ bool take_message(Queue& q, QMSG& m, HWND filter, ULONG first, ULONG last, bool 
     if (q.drives_host) {
         q.host_looked_at = platform::clock().now();
         q.posted_since_look = 0;
-        pump_host_events(q);
     }
     if (take_input(q, m, filter, first, last, remove)) return true;
     if (take_paint(q, m, filter, first, last)) return true;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/clock.h"
+#include "core/driver.h"
 #include "core/post_box.h"
 #include "pmwin.h"
 
@@ -40,6 +41,11 @@ struct Queue {
     // Owner thread only.
     alignas(64) size_t taken_unpublished = 0;
     Backlog local;  // posted messages already gathered
+    // Host events read ahead of their turn (to take the window's geometry
+    // before a close), not yet made into messages. Each is made into one
+    // only when the queue is read that far, so it goes where the messages
+    // before it have left the focus.
+    std::deque<HostEvent> host_events;
     std::deque<QMSG> input;
     std::vector<HWND> needs_paint;
     std::vector<Timer> timers;

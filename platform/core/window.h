@@ -105,4 +105,10 @@ Rect desktop_rect(const Window& w);
 // The desktop-level window a window belongs to (itself when it is one).
 Window* top_level_of(Window& w);
 
+// Takes every move, size and state change the host has told the calling
+// thread of, ahead of the input still waiting, so that what a close saves
+// is where the window is even when the close came from elsewhere (a
+// signal) before the host's word was read.
+void take_host_geometry();
+
 }  // namespace platform::core

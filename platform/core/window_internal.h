@@ -15,7 +15,11 @@ MRESULT call_window_proc(Window& w, ULONG msg, MPARAM mp1, MPARAM mp2);
 // events and waits in the driver.
 bool claim_host(Queue& q);
 void release_host(Queue& q);
+// Reads everything the host has told into the queue's host events.
 void pump_host_events(Queue& q);
+// Makes the oldest host event into what it stands for (input messages,
+// a move, an activation); false when there is none.
+bool take_host_event(Queue& q);
 
 // Presents what changed in the queue's desktop-level windows.
 void flush_surfaces(Queue& q);

@@ -19,7 +19,7 @@ Census take_census() {
     if (core::Queue* q = core::current_queue()) {
         c.timers = q->timers.size();
         // Posted and not yet taken, whether gathered into `local` or not.
-        c.waiting = (q->posted.outstanding() - q->taken_unpublished) + q->input.size() + q->needs_paint.size();
+        c.waiting = (q->posted.outstanding() - q->taken_unpublished) + q->host_events.size() + q->input.size() + q->needs_paint.size();
     }
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);)

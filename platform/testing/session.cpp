@@ -80,6 +80,18 @@ void HeadlessSession::advance(Millis ms) {
     }
 }
 
+void HeadlessSession::tell(const HostEvent& e) {
+    driver_->inject(e);
+    if (!typing_ahead_) run_until_idle();
+}
+
+void HeadlessSession::typed_ahead(const std::function<void()>& input) {
+    typing_ahead_ = true;
+    input();
+    typing_ahead_ = false;
+    run_until_idle();
+}
+
 SurfaceId HeadlessSession::surface_of(HWND hwnd, int& dx, int& dy) const {
     core::Window* w = core::find_window(hwnd);
     if (!w) return 0;
@@ -101,8 +113,7 @@ void HeadlessSession::mouse_down(HWND hwnd, int x, int y, int button, uint32_t m
     e.button = button;
     e.mods = mods;
     e.down = true;
-    driver_->inject(e);
-    run_until_idle();
+    tell(e);
 }
 
 void HeadlessSession::mouse_up(HWND hwnd, int x, int y, int button, uint32_t mods) {
@@ -115,8 +126,7 @@ void HeadlessSession::mouse_up(HWND hwnd, int x, int y, int button, uint32_t mod
     e.button = button;
     e.mods = mods;
     e.down = false;
-    driver_->inject(e);
-    run_until_idle();
+    tell(e);
 }
 
 void HeadlessSession::mouse_move(HWND hwnd, int x, int y) {
@@ -126,8 +136,7 @@ void HeadlessSession::mouse_move(HWND hwnd, int x, int y) {
     e.surface = surface_of(hwnd, dx, dy);
     e.x = x + dx;
     e.y = y + dy;
-    driver_->inject(e);
-    run_until_idle();
+    tell(e);
 }
 
 void HeadlessSession::click(HWND hwnd, int x, int y, int button, uint32_t mods) {
@@ -151,8 +160,7 @@ void HeadlessSession::key(HWND hwnd, uint32_t vk, uint8_t ch, uint32_t mods, boo
     e.mods = mods;
     e.down = down;
     e.repeat = repeat;
-    driver_->inject(e);
-    run_until_idle();
+    tell(e);
 }
 
 void HeadlessSession::press(HWND hwnd, uint32_t vk, uint32_t mods) {
@@ -178,8 +186,7 @@ void HeadlessSession::host_focus(HWND hwnd, bool gained) {
     e.type = HostEvent::focus;
     e.surface = surface_of(hwnd, dx, dy);
     e.down = gained;
-    driver_->inject(e);
-    run_until_idle();
+    tell(e);
 }
 
 void HeadlessSession::host_move(HWND hwnd, int x, int y) {
@@ -189,8 +196,7 @@ void HeadlessSession::host_move(HWND hwnd, int x, int y) {
     e.surface = surface_of(hwnd, dx, dy);
     e.x = x;
     e.y = y;
-    driver_->inject(e);
-    run_until_idle();
+    tell(e);
 }
 
 Surface HeadlessSession::capture(HWND hwnd) const {

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -65,6 +66,9 @@ public:
     // lower left corner).
     void host_focus(HWND hwnd, bool gained = true);
     void host_move(HWND hwnd, int x, int y);
+    // Input told while the program is busy: what `input` tells the host
+    // of is all there before the program reads any of it.
+    void typed_ahead(const std::function<void()>& input);
 
     // The window's pixels, cut from its desktop-level window's buffer.
     Surface capture(HWND hwnd) const;
@@ -77,6 +81,7 @@ public:
 
 private:
     void watch();
+    void tell(const HostEvent& e);
     SurfaceId surface_of(HWND hwnd, int& dx, int& dy) const;
 
     VirtualClock* clock_;
@@ -87,6 +92,7 @@ private:
     std::mutex stop_mutex_;
     std::condition_variable stop_cv_;
     bool stop_ = false;
+    bool typing_ahead_ = false;
     std::atomic<bool> watchdog_fired_{false};
     std::thread watchdog_;
 };

@@ -236,39 +236,58 @@ TEST_F(FrameTest, MenuByMouseSendsCommandsSystemCommandsAndSkipsSeparators) {
     EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), client);
 }
 
-TEST_F(FrameTest, MenuByKeyboard) {
+// Each sequence works typed key by key and typed ahead, all of it told
+// before the first key is read: a menu that one key opens takes the next.
+TEST_F(FrameTest, MenuByKeyboardTypedSlowlyOrAhead) {
     HWND f = monitor_frame();
+    constexpr uint32_t alt_down = 1, alt_up = 2;  // vk 0: the Alt key alone, down or up
     struct Case {
         const char* what;
-        std::vector<std::pair<uint32_t, uint32_t>> keys;  // vk, mods; vk 0: the char in mods
+        std::vector<std::pair<uint32_t, uint32_t>> keys;  // vk, mods; vk 0: the char in mods, or Alt
         std::vector<std::pair<ULONG, USHORT>> heard;
+        bool maximized_before = false, maximized_after = false;
     };
     const Case cases[] = {
         {"F10, Enter opens Options, Enter takes its first item", {{VK_F10, 0}, {VK_ENTER, 0}, {VK_ENTER, 0}},
          {{WM_COMMAND, 103}}},
-        {"Alt alone, Down, Down, Enter", {{VK_ALT, 0}, {VK_DOWN, 0}, {VK_DOWN, 0}, {VK_ENTER, 0}}, {{WM_COMMAND, 102}}},
+        {"F10, Down, Enter", {{VK_F10, 0}, {VK_DOWN, 0}, {VK_ENTER, 0}}, {{WM_COMMAND, 103}}},
+        {"Alt alone, Down, Down, Enter", {{0, alt_down}, {0, alt_up}, {VK_DOWN, 0}, {VK_DOWN, 0}, {VK_ENTER, 0}},
+         {{WM_COMMAND, 102}}},
         {"Right moves to Help; Up wraps past the separators", {{VK_F10, 0}, {VK_RIGHT, 0}, {VK_DOWN, 0}, {VK_UP, 0}, {VK_ENTER, 0}},
          {{WM_COMMAND, 104}}},
         {"Alt+H opens Help, H takes Help for help", {{0, 'h' | (mod_alt << 8)}, {0, 'h'}}, {{WM_COMMAND, 21}}},
+        {"Alt held, O, Alt let go, P takes Preferences",
+         {{0, alt_down}, {0, 'o' | (mod_alt << 8)}, {0, alt_up}, {0, 'p'}}, {{WM_COMMAND, 102}}},
+        {"Shift+Esc opens the system menu, R restores", {{VK_ESC, mod_shift}, {0, 'r'}}, {}, true, false},
+        {"Shift+Esc opens the system menu, X maximises", {{VK_ESC, mod_shift}, {0, 'x'}}, {}, false, true},
         {"Esc twice leaves without a command", {{VK_F10, 0}, {VK_DOWN, 0}, {VK_ESC, 0}, {VK_ESC, 0}}, {}},
     };
-    for (const Case& c : cases) {
-        heard.clear();
+    auto type_keys = [&](const Case& c) {
         for (auto [vk, mods] : c.keys) {
-            if (vk == VK_ALT) {
-                session.key(client, VK_ALT, 0, 0, true);
-                session.key(client, VK_ALT, 0, 0, false);
-            } else if (vk == 0) {
-                session.key(client, 0, static_cast<uint8_t>(mods & 0xFF), mods >> 8);
-            } else {
+            if (vk == 0 && (mods == alt_down || mods == alt_up))
+                session.key(client, VK_ALT, 0, mods == alt_down ? uint32_t{mod_alt} : 0u, mods == alt_down);
+            else if (vk == 0)
+                session.chord(client, static_cast<uint8_t>(mods & 0xFF), mods >> 8);
+            else
                 session.press(client, vk, mods);
-            }
         }
-        session.run_until_idle();
-        EXPECT_EQ(heard, c.heard) << c.what;
-        EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), client) << c.what;
+    };
+    for (bool ahead : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (ahead ? ", typed ahead" : ", key by key"));
+            WinSetWindowPos(f, 0, 0, 0, 0, 0, c.maximized_before ? SWP_MAXIMIZE : SWP_RESTORE);
+            session.run_until_idle();
+            heard.clear();
+            if (ahead)
+                session.typed_ahead([&] { type_keys(c); });
+            else
+                type_keys(c);
+            session.run_until_idle();
+            EXPECT_EQ(heard, c.heard);
+            EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), client);
+            EXPECT_EQ((WinQueryWindowULong(f, QWL_STYLE) & WS_MAXIMIZED) != 0, c.maximized_after);
+        }
     }
-    (void)f;
 }
 
 TEST_F(FrameTest, ThePointerAcrossTheBarSwitchesPullDownsOnceOneIsOpen) {

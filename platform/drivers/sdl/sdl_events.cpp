@@ -118,6 +118,7 @@ void SdlDriver::translate(const SDL_Event& ev) {
     // keys told with it).
     if (ev.type == SDL_SYSWMEVENT) {
         destroyed_by_host(x11_destroyed_window(ev.syswm.msg));
+        wm_state_set(x11_wm_state_window(ev.syswm.msg));
         return;
     }
     if (ev.type == SDL_TEXTINPUT) {
@@ -161,6 +162,22 @@ void SdlDriver::emit_state(HostWindow& w, SurfaceState s) {
     w.geometry_dirty = true;
 }
 
+void SdlDriver::minimized_by_host(HostWindow& w) {
+    w.minimize_pending = false;
+    w.before_minimized = w.state;
+    w.state = SurfaceState::minimized;
+    emit_state(w, w.state);
+}
+
+void SdlDriver::wm_state_set(unsigned long xid) {
+    if (!xid) return;
+    for (auto& [id, w] : windows_)
+        if (w->xid == xid && w->minimize_pending && !w->destroyed) {
+            w->minimize_pending = false;
+            if (w->visible && w->state != SurfaceState::minimized && x11_iconic(w->window)) minimized_by_host(*w);
+        }
+}
+
 void SdlDriver::window_event(HostWindow& w, const SDL_WindowEvent& ev) {
     HostEvent e;
     e.surface = w.id;
@@ -181,12 +198,13 @@ void SdlDriver::window_event(HostWindow& w, const SDL_WindowEvent& ev) {
         w.geometry_dirty = true;
         break;
     case SDL_WINDOWEVENT_MINIMIZED:
+        // SDL reports every unmap as a minimise; only one the window
+        // manager calls iconic is, now or once it says so.
         if (w.ignore_minimize) {
             w.ignore_minimize = false;
-        } else if (w.visible && w.state != SurfaceState::minimized && x11_iconic(w.window)) {
-            w.before_minimized = w.state;
-            w.state = SurfaceState::minimized;
-            emit_state(w, w.state);
+        } else if (w.visible && w.state != SurfaceState::minimized) {
+            w.minimize_pending = !x11_iconic(w.window);
+            if (!w.minimize_pending) minimized_by_host(w);
         }
         break;
     case SDL_WINDOWEVENT_MAXIMIZED:
@@ -197,6 +215,7 @@ void SdlDriver::window_event(HostWindow& w, const SDL_WindowEvent& ev) {
         }
         break;
     case SDL_WINDOWEVENT_SHOWN:
+        w.minimize_pending = false;
         // On X a window the user brings back from the task list is only
         // shown again: SDL reports no restore.
         if (w.ignore_shown) {

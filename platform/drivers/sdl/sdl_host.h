@@ -43,6 +43,9 @@ struct HostWindow {
     bool wm_maximized = false;  // maximised by the window manager, not by us
     bool ignore_shown = false;     // SDL's report of our own show
     bool ignore_minimize = false;  // the minimise SDL reports for our own hide
+    // Unmapped, but not yet said to be iconic: a window manager unmaps a
+    // window it minimises before it says so in WM_STATE.
+    bool minimize_pending = false;
 
     // The placement the platform believes; host changes that differ from it
     // go back as events.
@@ -99,6 +102,9 @@ private:
     HostWindow* find(SurfaceId id);
     HostWindow* find_sdl(Uint32 window_id);
     void destroyed_by_host(unsigned long xid);
+    // The window manager set WM_STATE: a minimise that was waiting for it
+    // is told now.
+    void wm_state_set(unsigned long xid);
     void release(HostWindow& w);
 
     // Host coordinates count from the top of the union of the displays.
@@ -135,6 +141,7 @@ private:
     void report_geometry();
     void emit(const HostEvent& e) { events_.push_back(e); }
     void emit_state(HostWindow& w, SurfaceState s);
+    void minimized_by_host(HostWindow& w);
     SurfaceId surface_for(Uint32 window_id);
 
     std::map<SurfaceId, std::unique_ptr<HostWindow>> windows_;

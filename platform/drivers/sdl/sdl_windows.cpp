@@ -73,6 +73,7 @@ void SdlDriver::show_surface(SurfaceId id, bool visible) {
     HostWindow* w = find(id);
     if (!w) return;
     w->visible = visible;
+    w->minimize_pending = false;
     bool mapped = SDL_GetWindowFlags(w->window) & SDL_WINDOW_SHOWN;
     if (visible && !mapped) {
         w->ignore_shown = true;

@@ -315,6 +315,15 @@ unsigned long x11_own_window(SDL_Window* window) {
     return w;
 }
 
+unsigned long x11_wm_state_window(const SDL_SysWMmsg* msg) {
+    const Xlib* xl = xlib();
+    if (!xl || !msg || msg->subsystem != SDL_SYSWM_X11 || msg->msg.x11.event.type != PropertyNotify) return 0;
+    const XPropertyEvent& p = msg->msg.x11.event.xproperty;
+    // Asked of the server once: every property change of ours comes here.
+    static Atom wm_state = xl->intern_atom(p.display, "WM_STATE", False);
+    return p.atom == wm_state ? p.window : 0;
+}
+
 unsigned long x11_destroyed_window(const SDL_SysWMmsg* msg) {
     if (!msg || msg->subsystem != SDL_SYSWM_X11 || msg->msg.x11.event.type != DestroyNotify) return 0;
     return msg->msg.x11.event.xdestroywindow.window;

@@ -75,4 +75,8 @@ unsigned long x11_own_window(SDL_Window* window);
 // other event.
 unsigned long x11_destroyed_window(const SDL_SysWMmsg* msg);
 
+// The window whose WM_STATE (normal, iconic) a window manager has just
+// set, from SDL's SDL_SYSWMEVENT; 0 for any other event.
+unsigned long x11_wm_state_window(const SDL_SysWMmsg* msg);
+
 }  // namespace platform::sdl
