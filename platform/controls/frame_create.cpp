@@ -126,6 +126,9 @@ HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, PULONG pflCreateFlags, P
     HWND frame = WinCreateWindow(hwndParent, WC_FRAME, title.c_str(), style, 0, 0, 0, 0, 0, HWND_TOP, idResources,
                                  &data, nullptr);
     if (!frame) return 0;
+    // Before the client exists: its creation may already start work (a
+    // dialog, a thread) that a signal must close rather than kill.
+    if (hwndParent == HWND_DESKTOP) close_main_frame_on_signal(frame);
     HWND client = 0;
     if (pszClientClass && *pszClientClass) {
         // The client shows with its frame whatever style it was given.
@@ -144,7 +147,6 @@ HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, PULONG pflCreateFlags, P
     } else {
         layout_frame(frame);
     }
-    if (hwndParent == HWND_DESKTOP) close_main_frame_on_signal(frame);
     if (flStyle & WS_VISIBLE) WinSetWindowPos(frame, HWND_TOP, 0, 0, 0, 0, SWP_SHOW | SWP_ACTIVATE | SWP_ZORDER);
     return frame;
 }

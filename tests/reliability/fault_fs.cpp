@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -41,7 +42,7 @@ int run(std::initializer_list<const char*> argv) {
         _exit(127);
     }
     int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+    if (pid < 0 || sdl_test::wait_child(pid, &status) != pid) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -51,6 +52,34 @@ bool exited_within(pid_t pid, std::chrono::milliseconds patience) {
         if (std::chrono::steady_clock::now() >= until) return false;
         std::this_thread::sleep_for(5ms);
     }
+}
+
+// Connected to the daemon's control socket, or -1 by `until`. Not blocking,
+// so that a daemon that has stopped accepting cannot hold the test.
+int connect_to(const fs::path& path, sdl_test::Deadline until) {
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+    int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    while (s >= 0) {
+        if (connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 || errno == EISCONN) return s;
+        if (errno == EINTR || errno == EINPROGRESS || errno == EALREADY) {
+            // Under way without us: writable once made, SO_ERROR says how it
+            // went, and connecting again confirms it (or, where an interrupted
+            // connect was dropped, makes it).
+            int error = 0;
+            socklen_t size = sizeof error;
+            if (!sdl_test::poll_until(s, POLLOUT, until) || getsockopt(s, SOL_SOCKET, SO_ERROR, &error, &size) != 0 ||
+                error != 0)
+                break;
+            continue;
+        }
+        // Its backlog is full: there is room once it accepts.
+        if (errno != EAGAIN || std::chrono::steady_clock::now() >= until) break;
+        std::this_thread::sleep_for(1ms);
+    }
+    if (s >= 0) close(s);
+    return -1;
 }
 
 }  // namespace
@@ -136,25 +165,18 @@ void FaultFs::stop() {
     ::kill(pid_, SIGTERM);
     if (!exited_within(pid_, 10s)) {
         ::kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
+        sdl_test::wait_child(pid_);
     }
     pid_ = -1;
 }
 
 std::string FaultFs::command(const std::string& line) {
-    int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Longer than a wait-held's own ten seconds.
+    sdl_test::Deadline until = sdl_test::after_ms(20000);
+    int s = connect_to(control_, until);
     if (s < 0) return "";
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::strncpy(addr.sun_path, control_.c_str(), sizeof addr.sun_path - 1);
-    timeval patience{20, 0};
-    setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
-    std::string reply;
-    std::string out = line + "\n";
-    if (connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && write(s, out.data(), out.size()) > 0) {
-        char c;
-        while (read(s, &c, 1) == 1 && c != '\n') reply += c;
-    }
+    std::string reply, pending;
+    if (!sdl_test::write_all(s, line + "\n", until) || !sdl_test::read_line(s, pending, reply, until)) reply.clear();
     close(s);
     return reply;
 }
@@ -184,7 +206,7 @@ void FaultFs::unmount() {
 void FaultFs::kill() {
     if (pid_ <= 0) return;
     ::kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
+    sdl_test::wait_child(pid_);
     pid_ = -1;
     // auto_unmount takes the mount away once the daemon is gone.
     for (auto until = std::chrono::steady_clock::now() + 10s; mounted_at(mountpoint_);) {

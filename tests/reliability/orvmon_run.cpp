@@ -36,7 +36,7 @@ void OrvmonRun::install_in(const fs::path& dir) {
 OrvmonRun::~OrvmonRun() {
     if (pid_ > 0) {
         kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
+        sdl_test::wait_child(pid_);
     }
     std::error_code ec;
     fs::remove_all(dir_, ec);

@@ -1,6 +1,5 @@
 #include "demo_process.h"
 
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -70,7 +69,7 @@ void DemoProcess::start(const std::string& display, const Env& env, const std::s
 DemoProcess::~DemoProcess() {
     if (finish(3000) == -1 && pid_ > 0) {
         kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
+        wait_child(pid_);
     }
     if (from_child_ >= 0) close(from_child_);
     if (!errors_path_.empty()) unlink(errors_path_.c_str());
@@ -82,29 +81,14 @@ std::string DemoProcess::errors() const {
 }
 
 void DemoProcess::send(const std::string& line) {
-    std::string l = line + "\n";
-    if (to_child_ >= 0 && write(to_child_, l.data(), l.size()) < 0) {
+    if (to_child_ >= 0 && !write_all(to_child_, line + "\n", after_ms(5000))) {
         close(to_child_);
         to_child_ = -1;
     }
 }
 
 bool DemoProcess::read_line(std::string& line, int timeout_ms) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    for (;;) {
-        if (size_t nl = buffer_.find('\n'); nl != std::string::npos) {
-            line = buffer_.substr(0, nl);
-            buffer_.erase(0, nl + 1);
-            return true;
-        }
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-        pollfd p{from_child_, POLLIN, 0};
-        if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
-        char buf[4096];
-        ssize_t n = read(from_child_, buf, sizeof buf);
-        if (n <= 0) return false;
-        buffer_.append(buf, static_cast<size_t>(n));
-    }
+    return sdl_test::read_line(from_child_, buffer_, line, after_ms(timeout_ms));
 }
 
 std::string DemoProcess::next(const std::string& word, int timeout_ms) {

@@ -3,10 +3,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -37,11 +41,59 @@ void stop(pid_t& pid) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
+    wait_child(pid);
     pid = -1;
 }
 
 }  // namespace
+
+bool poll_until(int fd, short events, Deadline until) {
+    for (;;) {
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+        pollfd p{fd, events, 0};
+        int n = poll(&p, 1, static_cast<int>(std::clamp<long long>(left, 0, INT_MAX)));
+        if (n > 0) return true;
+        if ((n == 0 && left <= 0) || (n < 0 && errno != EINTR)) return false;
+    }
+}
+
+bool read_line(int fd, std::string& pending, std::string& line, Deadline until) {
+    for (;;) {
+        if (size_t nl = pending.find('\n'); nl != std::string::npos) {
+            line = pending.substr(0, nl);
+            pending.erase(0, nl + 1);
+            return true;
+        }
+        if (!poll_until(fd, POLLIN, until)) return false;
+        char buf[4096];
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n > 0)
+            pending.append(buf, static_cast<size_t>(n));
+        else if (n == 0 || (errno != EINTR && errno != EAGAIN))
+            return false;
+    }
+}
+
+bool write_all(int fd, std::string_view bytes, Deadline until) {
+    while (!bytes.empty()) {
+        if (!poll_until(fd, POLLOUT, until)) return false;
+        // A socket's reader gone is an error to return, not a SIGPIPE.
+        ssize_t n = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (n < 0 && errno == ENOTSOCK) n = write(fd, bytes.data(), bytes.size());
+        if (n > 0)
+            bytes.remove_prefix(static_cast<size_t>(n));
+        else if (n == 0 || (errno != EINTR && errno != EAGAIN))
+            return false;
+    }
+    return true;
+}
+
+pid_t wait_child(pid_t pid, int* status) {
+    pid_t got;
+    while ((got = waitpid(pid, status, 0)) < 0 && errno == EINTR) {
+    }
+    return got;
+}
 
 bool on_path(const std::string& program) {
     const char* path = std::getenv("PATH");
@@ -74,10 +126,8 @@ XServer::XServer(bool window_manager, int width, int height) : width_(width), he
         _exit(127);
     }
     close(fds[1]);
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    char c;
-    while (poll(&p, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    std::string number, after;
+    if (!read_line(fds[0], after, number, after_ms(20000))) number.clear();
     close(fds[0]);
     if (number.empty()) {
         std::ofstream(log_path_, std::ios::app) << "(Xvfb gave no display number)\n";
@@ -132,7 +182,13 @@ std::string XServer::run(const std::string& command, int* status) const {
     if (!f) return {};
     std::string out;
     char buf[65536];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
+    // Not fread, which takes an EINTR for the end of the output.
+    for (ssize_t n; (n = read(fileno(f), buf, sizeof buf)) != 0;) {
+        if (n > 0)
+            out.append(buf, static_cast<size_t>(n));
+        else if (errno != EINTR)
+            break;
+    }
     int s = pclose(f);
     if (status) *status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
     return out;

@@ -4,11 +4,29 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <string>
+#include <string_view>
 
 namespace sdl_test {
 
 bool on_path(const std::string& program);
+
+// Waits on the host that a signal to the waiting thread does not cut short
+// (a handler without SA_RESTART, or a SIGCHLD let in while popen() held
+// signals off another thread), and that end at a deadline when the other
+// end says nothing.
+using Deadline = std::chrono::steady_clock::time_point;
+inline Deadline after_ms(int ms) { return std::chrono::steady_clock::now() + std::chrono::milliseconds(ms); }
+// True once `fd` is ready for `events` or has hung up; false at `until`.
+bool poll_until(int fd, short events, Deadline until);
+// The next line from `fd`, without its newline; `pending` keeps what came
+// after it. False at `until` or at the end of the input.
+bool read_line(int fd, std::string& pending, std::string& line, Deadline until);
+// All of `bytes`; false at `until` or once the reader is gone.
+bool write_all(int fd, std::string_view bytes, Deadline until);
+// waitpid(pid, status, 0), however many signals come first.
+pid_t wait_child(pid_t pid, int* status = nullptr);
 
 class XServer {
 public:

@@ -44,6 +44,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 
 namespace {
@@ -299,15 +300,33 @@ std::string Answer(const std::string& line) {
     return "unknown command " + command;
 }
 
+// Every byte, however a signal or a full buffer splits the write; a test
+// gone away is an error here, not a SIGPIPE.
+bool SendAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
 void Serve(int client) {
     std::string pending;
     char buf[512];
-    for (ssize_t got; (got = read(client, buf, sizeof buf)) > 0;) {
+    for (;;) {
+        ssize_t got = read(client, buf, sizeof buf);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
         pending.append(buf, static_cast<size_t>(got));
         for (size_t nl; (nl = pending.find('\n')) != std::string::npos;) {
             std::string reply = Answer(pending.substr(0, nl)) + "\n";
             pending.erase(0, nl + 1);
-            if (write(client, reply.data(), reply.size()) < 0) break;
+            if (!SendAll(client, reply)) {
+                close(client);
+                return;
+            }
         }
     }
     close(client);
@@ -377,7 +396,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::thread([control] {
-        for (int c; (c = accept4(control, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;) std::thread(Serve, c).detach();
+        for (;;) {
+            int c = accept4(control, nullptr, nullptr, SOCK_CLOEXEC);
+            if (c >= 0)
+                std::thread(Serve, c).detach();
+            // A signal (libfuse's handlers do not restart calls), or a test
+            // that gave up before it was taken: the socket serves on.
+            else if (errno != EINTR && errno != ECONNABORTED)
+                break;
+        }
     }).detach();
 
     fuse_loop_config* loop = fuse_loop_cfg_create();

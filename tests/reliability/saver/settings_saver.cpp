@@ -3,6 +3,7 @@
 // each number on standard output once it is saved, until it is killed.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -22,6 +23,11 @@ int main(int argc, char** argv) {
         for (ULONG& k : settings.minimumFreeK) k = n;
         if (!WriteSettings(profile, settings)) return 1;
         std::string line = std::to_string(n) + "\n";
-        if (write(STDOUT_FILENO, line.data(), line.size()) < 0) return 1;
+        for (size_t done = 0; done < line.size();) {
+            ssize_t put = write(STDOUT_FILENO, line.data() + done, line.size() - done);
+            if (put < 0 && errno == EINTR) continue;
+            if (put <= 0) return 1;
+            done += static_cast<size_t>(put);
+        }
     }
 }
