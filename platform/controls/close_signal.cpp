@@ -1,6 +1,7 @@
 #include "controls/close_signal.h"
 
 #include <errno.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include "core/driver.h"
 #include "core/queue.h"
 #include "core/state.h"
+#include "host/closing_signals.h"
 
 namespace platform::controls {
 
@@ -43,8 +45,13 @@ void on_signal(int sig) {
     errno = saved;
 }
 
+// Called on the watcher, which blocks the signal.
 void die_by(int sig) {
     signal(sig, SIG_DFL);
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, sig);
+    pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
     raise(sig);
 }
 
@@ -118,12 +125,16 @@ void install() {
     sa.sa_handler = on_signal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
-    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    for (int sig : host::closing_signals) {
         // Ignored by whoever started us (nohup, a background job): stays so.
         struct sigaction was {};
         if (sigaction(sig, nullptr, &was) == 0 && was.sa_handler == SIG_IGN) continue;
         sigaction(sig, &sa, nullptr);
     }
+    // The watcher waits in read() for what the handler writes, so the
+    // handler must never run on it: under the thread sanitizer a handler
+    // for a thread inside read() waits until read() returns.
+    host::ClosingSignalsBlocked not_for_the_watcher;
     std::thread(watch).detach();
 }
 

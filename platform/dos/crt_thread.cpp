@@ -12,6 +12,7 @@
 #include "core/driver.h"
 #include "crt.h"
 #include "dos/thread_start.h"
+#include "host/closing_signals.h"
 
 namespace {
 
@@ -68,7 +69,11 @@ int crt_beginthread(void (*entry)(void*), unsigned stack_size, void* arg) {
     auto start = std::make_shared<Start>(entry, arg);
     auto* handed = new std::shared_ptr<Start>(start);
     pthread_t thread;
-    int rc = pthread_create(&thread, &attr, run, handed);
+    int rc;
+    {
+        platform::host::ClosingSignalsBlocked for_the_window_thread;
+        rc = pthread_create(&thread, &attr, run, handed);
+    }
     pthread_attr_destroy(&attr);
     if (rc != 0) {
         delete handed;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "doscalls.h"
+#include "host/closing_signals.h"
 
 namespace platform::dos {
 
@@ -93,6 +94,7 @@ bool wake_worker_locked(Workers& w) {
     } else {
         worker = std::make_shared<Worker>();
         try {
+            host::ClosingSignalsBlocked not_for_workers;
             std::thread(serve, worker).detach();
         } catch (const std::system_error&) {
             return false;

@@ -1,3 +1,6 @@
+#include <pthread.h>
+#include <signal.h>
+
 #include <atomic>
 #include <cstring>
 #include <thread>
@@ -54,6 +57,26 @@ TEST(CrtThread, ASmallStackRequestIsAMinimum) {
     ASSERT_GT(crt_beginthread(UseABigStack, 8192, &result), 0);
     platform::dos::wait_for_threads();
     EXPECT_EQ(result, 2);
+}
+
+void NoteClosingSignalsBlocked(void* arg) {
+    sigset_t mask;
+    pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+    bool all = sigismember(&mask, SIGTERM) && sigismember(&mask, SIGINT) && sigismember(&mask, SIGHUP);
+    static_cast<std::atomic<int>*>(arg)->store(all ? 1 : 2);
+}
+
+// A thread that hangs in a write to a drive that does not answer must never
+// be the one a SIGTERM is handed to: its handler would wait as long. The
+// starter's own mask is as it was.
+TEST(CrtThread, AStartedThreadLeavesTheClosingSignalsToTheWindowThread) {
+    std::atomic<int> blocked{0};
+    ASSERT_GT(crt_beginthread(NoteClosingSignalsBlocked, 8192, &blocked), 0);
+    platform::dos::wait_for_threads();
+    EXPECT_EQ(blocked, 1);
+    sigset_t mine;
+    pthread_sigmask(SIG_BLOCK, nullptr, &mine);
+    EXPECT_FALSE(sigismember(&mine, SIGTERM));
 }
 
 TEST(CrtThread, ARefusedStartIsNegative) {

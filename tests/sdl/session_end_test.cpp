@@ -73,13 +73,6 @@ TEST_P(SessionEnd, TheProgramClosesAndEndsByItself) {
     // threads run could copy a lock held.
     static const std::string title_bar = title_bar_spot();
     const Ending& ending = GetParam();
-#if defined(__SANITIZE_THREAD__)
-    // Under the thread sanitizer, with the machine loaded, the program now
-    // and then never runs its handler for two signals sent together: the
-    // sanitizer holds signals back until a thread reaches one of its own
-    // calls. The plain and address-sanitizer builds run all 20 rounds.
-    if (ending.signals.size() > 1) GTEST_SKIP() << "signals sent together are not always handed over under TSan";
-#endif
     std::unique_ptr<XServer> x;
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE("round " + std::to_string(round + 1));

@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "drivers/sdl/x11_host.h"
+#include "host/closing_signals.h"
 
 namespace platform::sdl {
 
@@ -53,6 +54,8 @@ std::vector<int16_t> make_tone(unsigned hz, unsigned ms, int rate) {
 bool Sound::open_locked() {
     if (device_) return true;
     if (audio_failed_ || stopping_) return false;
+    // The audio threads SDL and the sound server's library start.
+    host::ClosingSignalsBlocked not_for_sound;
     if (!SDL_WasInit(SDL_INIT_AUDIO)) quiet_alsa();
     if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         audio_failed_ = true;
