@@ -52,6 +52,9 @@ CopyTarget OpenUnfinishedCopy(const char* destination, CRT_FILE* source, CRT_FIL
 void CopyFinished() {
     UnfinishedCopy& u = install.unfinished;
     std::lock_guard hold(u.lock);
+    // Once the end has begun, a copy that completes is still the end's to
+    // remove: the installation stays as unfinished as it was.
+    if (u.ending) return;
     u.path.clear();
     SetWriting(nullptr);
 }
@@ -75,8 +78,8 @@ bool BeginAbandoningUnfinishedCopy() {
     UnfinishedCopy& u = install.unfinished;
     {
         std::unique_lock hold(u.lock, std::try_to_lock);
+        if (hold) u.ending = true;
         if (hold && u.path.empty()) {
-            u.ending = true;
             std::lock_guard told(u.outcomeLock);
             u.removeError = 0;
             u.removalDone = true;

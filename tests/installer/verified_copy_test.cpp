@@ -9,7 +9,9 @@
 #include <chrono>
 #include <functional>
 
+#include "dos/thread_start.h"
 #include "installer_fixture.h"
+#include "unfinished_copy.h"
 #include "verified_copy.h"
 
 using namespace installer_test;
@@ -287,6 +289,27 @@ TEST_F(VerifiedCopyTest, ACopyCutOffByTheEndOfTheProgramLeavesNoFile) {
     EXPECT_FALSE(fs::exists(dst));
     EXPECT_FALSE(CopyFileVerified(src.c_str(), (dir / "later.bin").c_str(), NULLHANDLE));
     EXPECT_FALSE(fs::exists(dir / "later.bin"));
+}
+
+// The end begins while a copy is under way, and the copy completes before
+// the end's removal gets to run: the file is removed all the same, as the
+// installation is no more finished than it was when the end began.
+TEST_F(VerifiedCopyTest, ACopyThatCompletesOnceTheEndHasBegunIsStillRemoved) {
+    WriteFile(src, Pattern(4096));
+    CRT_FILE* in = crt_fopen(src.c_str(), "rb");
+    ASSERT_NE(in, nullptr);
+    CRT_FILE* out = nullptr;
+    ASSERT_EQ(OpenUnfinishedCopy(dst.c_str(), in, out), CopyTarget::opened);
+    crt_fclose(out);
+    crt_fclose(in);
+    // Begun, but its removal has not run yet, as when its thread is slow
+    // to start.
+    platform::dos::refuse_thread_starts(true);
+    EXPECT_FALSE(BeginAbandoningUnfinishedCopy());
+    platform::dos::refuse_thread_starts(false);
+    CopyFinished();
+    AbandonUnfinishedCopy();
+    EXPECT_FALSE(fs::exists(dst));
 }
 
 }  // namespace
