@@ -5,6 +5,7 @@
 #ifdef ORVMON
 
 #include <dlfcn.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -480,6 +481,175 @@ TEST_F(OrvmonTest, AWindowDestroyedByAnotherProgramIsClosed) {
         EXPECT_EQ(demo->errors(), destroyed);
         EXPECT_EQ(stored_placement(ini()), stored);
     }
+}
+
+// Another program's requests that xdotool cannot make, through Xlib itself
+// on a connection of its own.
+class OtherProgram {
+public:
+    explicit OtherProgram(const std::string& display) {
+        lib_ = dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
+        if (!lib_) return;
+        auto bind = [&](auto& f, const char* name) {
+            f = reinterpret_cast<std::remove_reference_t<decltype(f)>>(dlsym(lib_, name));
+            return f != nullptr;
+        };
+        if (bind(open_, "XOpenDisplay") && bind(close_, "XCloseDisplay") && bind(root_, "XDefaultRootWindow") &&
+            bind(atom_, "XInternAtom") && bind(select_, "XSelectInput") && bind(send_, "XSendEvent") &&
+            bind(move_resize_, "XMoveResizeWindow") && bind(flush_, "XFlush") && bind(pending_, "XPending") &&
+            bind(next_, "XNextEvent") && bind(fd_, "XConnectionNumber"))
+            display_ = open_(display.c_str());
+    }
+    ~OtherProgram() {
+        if (display_) close_(display_);
+        if (lib_) dlclose(lib_);
+    }
+    bool ready() const { return display_; }
+
+    // A move and a size in one request.
+    void move_and_size(const std::string& window, const XGeometry& g) {
+        move_resize_(display_, std::stoul(window), g.x, g.y, unsigned(g.width), unsigned(g.height));
+        flush_(display_);
+    }
+
+    // Whether the program has read every X event sent to the window until
+    // now: it answers a window manager's _NET_WM_PING in its turn among
+    // them, to the root window.
+    bool answers_ping(const std::string& window) {
+        unsigned long id = std::stoul(window), root = root_(display_);
+        unsigned long protocols = atom_(display_, "WM_PROTOCOLS", 0), ping = atom_(display_, "_NET_WM_PING", 0);
+        select_(display_, root, substructure_notify);
+        Event e{};
+        e.client = {client_message, 0, 0, display_, id, protocols, 32, {long(ping), 0, long(id), 0, 0}};
+        send_(display_, id, 0, 0, &e);
+        flush_(display_);
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < end) {
+            if (pending_(display_) == 0) {
+                pollfd p{fd_(display_), POLLIN, 0};
+                poll(&p, 1, 50);
+                continue;
+            }
+            next_(display_, &e);
+            if (e.type == client_message && e.client.message_type == protocols && e.client.l[0] == long(ping) &&
+                e.client.l[2] == long(id))
+                return true;
+        }
+        return false;
+    }
+
+private:
+    using Display = void;
+    struct ClientMessage {
+        int type;
+        unsigned long serial;
+        int send_event;
+        Display* display;
+        unsigned long window, message_type;
+        int format;
+        long l[5];
+    };
+    union Event {
+        int type;
+        ClientMessage client;
+        long pad[24];
+    };
+    static constexpr int client_message = 33;
+    static constexpr long substructure_notify = 1L << 19;
+
+    void* lib_ = nullptr;
+    Display* display_ = nullptr;
+    Display* (*open_)(const char*) = nullptr;
+    int (*close_)(Display*) = nullptr;
+    unsigned long (*root_)(Display*) = nullptr;
+    unsigned long (*atom_)(Display*, const char*, int) = nullptr;
+    int (*select_)(Display*, unsigned long, long) = nullptr;
+    int (*send_)(Display*, unsigned long, int, long, Event*) = nullptr;
+    int (*move_resize_)(Display*, unsigned long, int, int, unsigned, unsigned) = nullptr;
+    int (*flush_)(Display*) = nullptr;
+    int (*pending_)(Display*) = nullptr;
+    int (*next_)(Display*, Event*) = nullptr;
+    int (*fd_)(Display*) = nullptr;
+};
+
+// Moves and sizes made while the monitor cannot look (stopped), then it is
+// closed or its window destroyed, and all of it is read at once when it
+// goes on: it saves where the last of them put the window, in whatever
+// order they came and however it was closed. Under openbox a move comes as
+// the window manager's word, a size relative to the frame, and a move and
+// size in one request only as the frame's own move; without a window
+// manager every one is relative to the root.
+TEST_F(OrvmonTest, ThePlacementMadeJustBeforeItClosesIsWhatItSaves) {
+    // A step's x < 0 keeps the place, its width < 0 the size.
+    struct Placing {
+        const char* name;
+        std::vector<XGeometry> steps;
+    };
+    const XGeometry move{60, 80, -1, -1}, size{-1, -1, 400, 200};
+    const Placing placings[] = {
+        {"a move", {move}},
+        {"a size", {size}},
+        {"a move, then a size", {move, size}},
+        {"a size, then a move", {size, move}},
+        {"a move and a size in one", {{200, 150, 300, 250}}},
+    };
+    enum Closing { destroyed, by_window_manager, by_alt_f4, by_sigterm };
+    const char* closing_names[] = {"the window destroyed", "closed by the window manager", "Alt+F4 typed to it",
+                                   "SIGTERM"};
+    auto run = [&](const Placing& placing, Closing closing) {
+        SCOPED_TRACE(std::string(placing.name) + ", " + closing_names[closing]);
+        fs::remove(ini());
+        ASSERT_NO_FATAL_FAILURE(start());
+        OtherProgram other(x->name());
+        ASSERT_TRUE(other.ready()) << "no Xlib to ask with";
+        // What it is told from here on is read late; what came before, the
+        // window manager taking the window into its frame, is read in time.
+        ASSERT_TRUE(other.answers_ping(window)) << demo->errors();
+        XGeometry want = geometry();
+        ASSERT_GT(want.width, 0);
+        pid_t pid = demo->pid();
+        kill(pid, SIGSTOP);
+        struct GoesOn {
+            DemoProcess& monitor;
+            ~GoesOn() {
+                if (monitor.pid() > 0) kill(monitor.pid(), SIGCONT);
+            }
+        } goes_on{*demo};
+        for (const XGeometry& step : placing.steps) {
+            if (step.x >= 0 && step.width >= 0) {
+                other.move_and_size(window, step);
+                want = step;
+            } else if (step.x >= 0) {
+                xdotool("windowmove --sync " + window + " " + std::to_string(step.x) + " " + std::to_string(step.y));
+                want.x = step.x, want.y = step.y;
+            } else {
+                xdotool("windowsize --sync " + window + " " + std::to_string(step.width) + " " +
+                        std::to_string(step.height));
+                want.width = step.width, want.height = step.height;
+            }
+        }
+        ASSERT_EQ(geometry_until(want), want) << "the X server did not place it so";
+        switch (closing) {
+        case destroyed: xdotool("windowclose " + window); break;
+        case by_window_manager: xdotool("key alt+F4"); break;  // openbox's, sent as WM_DELETE_WINDOW
+        case by_alt_f4: xdotool("key --window " + window + " alt+F4"); break;  // past openbox's, to the window
+        case by_sigterm: kill(pid, SIGTERM); break;
+        }
+        kill(pid, SIGCONT);
+        EXPECT_EQ(demo->finish(10000), 0) << demo->errors();
+        EXPECT_EQ(demo->errors(),
+                  closing == destroyed ? "orvmon: another program destroyed one of its windows; closing it\n" : "");
+        EXPECT_EQ(stored_placement(ini()),
+                  (std::vector<LONG>{want.x, x->height() - want.y - want.height, want.width, want.height}));
+    };
+    for (const Placing& placing : placings)
+        for (Closing closing : {destroyed, by_window_manager, by_alt_f4, by_sigterm}) run(placing, closing);
+
+    // Without a window manager only a destroyed window cannot be asked.
+    x = std::make_unique<XServer>(false);
+    ASSERT_TRUE(x->running()) << x->log();
+    SCOPED_TRACE("no window manager");
+    for (const Placing& placing : placings) run(placing, destroyed);
 }
 
 // Sized and destroyed at once, with no window manager in between: both

@@ -17,6 +17,7 @@
 #include "drivers/sdl/sdl_host.h"
 #include "drivers/sdl/sdl_scale.h"
 #include "drivers/sdl/x11_host.h"
+#include "host/closing_signals.h"
 
 namespace platform {
 
@@ -84,6 +85,8 @@ bool SdlDriver::open(std::string& error) {
         x11_on_broken_connection(connection_broken);
         x11_survive_window_errors();
     }
+    // Any thread SDL starts leaves the closing signals to ours.
+    host::ClosingSignalsBlocked not_for_sdl;
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = SDL_GetError();
         SDL_Quit();
@@ -167,9 +170,12 @@ HostWindow* SdlDriver::find(SurfaceId id) {
 void SdlDriver::destroyed_by_host(unsigned long xid) {
     if (!xid) return;
     for (auto& [id, w] : windows_) {
+        // Its frame gone and the window not: a window manager that ended
+        // has put it back on the root, and SDL swallows that reparenting.
+        if (w->parent == xid) w->parent_placed = false;
         if (w->xid != xid || w->destroyed) continue;
         // Sized or moved in the same breath: the close that follows saves
-        // where it was last, from what SDL already took of the host's word.
+        // where the host's events put it last.
         report_geometry();
         w->destroyed = true;
         std::fprintf(stderr, "%s: another program destroyed one of its windows; closing it\n",
@@ -181,6 +187,50 @@ void SdlDriver::destroyed_by_host(unsigned long xid) {
         e.surface = id;
         emit(e);
     }
+}
+
+// Every X event that places one of the windows or the frame it is in, in
+// the order the server sent them.
+void SdlDriver::follow(const XPlacement& p) {
+    if (p.kind == XPlacement::none) return;
+    for (auto& [id, wp] : windows_) {
+        HostWindow& w = *wp;
+        if (w.destroyed || !p.window) continue;
+        if (p.window == w.xid && p.kind == XPlacement::reparented) {
+            int x = 0, y = 0;
+            bool placed = told_position(w, x, y);
+            w.parent = p.to_root ? 0 : p.parent;
+            w.in_parent = {p.x, p.y};
+            w.parent_at = {0, 0};
+            if (!p.to_root && !x11_follow_frame(w.window, p.parent, w.parent_at.x, w.parent_at.y)) {
+                // A frame that cannot be followed (gone already, or inside
+                // another window): the window is taken to be where it was
+                // until the window manager says where it is.
+                w.parent_at = {x - p.x, y - p.y};
+                w.parent_placed = placed;
+            } else {
+                w.parent_placed = true;
+            }
+        } else if (p.window == w.xid && p.synthetic) {
+            // The window manager's word on where the window is on the root.
+            w.parent_at = {p.x + p.border - w.in_parent.x, p.y + p.border - w.in_parent.y};
+            w.parent_placed = true;
+        } else if (p.window == w.xid) {
+            w.in_parent = {p.x + p.border, p.y + p.border};
+        } else if (w.parent && p.window == w.parent) {
+            w.parent_at = {p.x + p.border, p.y + p.border};
+        } else {
+            continue;
+        }
+        w.geometry_dirty = true;
+    }
+}
+
+bool SdlDriver::told_position(const HostWindow& w, int& x, int& y) const {
+    if (!w.xid || !w.parent_placed) return false;
+    x = w.parent_at.x + w.in_parent.x;
+    y = w.parent_at.y + w.in_parent.y;
+    return true;
 }
 
 HostWindow* SdlDriver::find_sdl(Uint32 window_id) {

@@ -104,6 +104,7 @@ void SdlDriver::wait_in_sdl(Clock& clock, Millis deadline) {
 void SdlDriver::pump() {
     if (gone()) return;
     SDL_PumpEvents();
+    see_destroys_ahead();
     SDL_Event batch[32];
     int n;
     while ((n = SDL_PeepEvents(batch, 32, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0)
@@ -112,11 +113,28 @@ void SdlDriver::pump() {
     report_geometry();
 }
 
+// SDL has read every X event before the first is translated, and a window
+// another program destroyed is gone from the server by then: asked for
+// anything on behalf of the events before its DestroyNotify (a new surface
+// for an expose), it would answer with errors. The platform still hears of
+// the destroy in its turn.
+void SdlDriver::see_destroys_ahead() {
+    int n = SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_SYSWMEVENT, SDL_SYSWMEVENT);
+    if (n <= 0) return;
+    std::vector<SDL_Event> ahead(static_cast<size_t>(n));
+    n = SDL_PeepEvents(ahead.data(), n, SDL_PEEKEVENT, SDL_SYSWMEVENT, SDL_SYSWMEVENT);
+    for (int i = 0; i < n; ++i)
+        if (unsigned long xid = x11_destroyed_window(ahead[i].syswm.msg))
+            for (auto& [id, w] : windows_)
+                if (w->xid == xid) w->server_lost = true;
+}
+
 void SdlDriver::translate(const SDL_Event& ev) {
     // One comes before what SDL makes of each X event, so it must not count
     // as something in between (a key press and its text, a focus and the
     // keys told with it).
     if (ev.type == SDL_SYSWMEVENT) {
+        follow(x11_placement(ev.syswm.msg));
         destroyed_by_host(x11_destroyed_window(ev.syswm.msg));
         wm_state_set(x11_wm_state_window(ev.syswm.msg));
         return;

@@ -19,6 +19,8 @@
 
 namespace platform::sdl {
 
+struct XPlacement;
+
 struct HostWindow {
     SurfaceId id = 0;
     SDL_Window* window = nullptr;
@@ -58,6 +60,17 @@ struct HostWindow {
 
     unsigned long xid = 0;   // on X
     bool destroyed = false;  // by another program: nothing is asked of it any more
+    bool server_lost = false;  // the same, seen ahead of the events before it
+
+    // Where the host's own events put the window, followed one by one: once
+    // another program has destroyed it the server can no longer be asked,
+    // and SDL's idea is wrong then (it could not turn the last positions
+    // relative to the frame into screen ones). The inside of the parent on
+    // the root, and the window's inside in the parent.
+    unsigned long parent = 0;  // 0: the root
+    bool parent_placed = true;
+    SDL_Point parent_at{0, 0};
+    SDL_Point in_parent{0, 0};
 };
 
 class SdlDriver : public Driver {
@@ -102,6 +115,8 @@ private:
     HostWindow* find(SurfaceId id);
     HostWindow* find_sdl(Uint32 window_id);
     void destroyed_by_host(unsigned long xid);
+    void see_destroys_ahead();
+    void follow(const XPlacement& p);
     // The window manager set WM_STATE: a minimise that was waiting for it
     // is told now.
     void wm_state_set(unsigned long xid);
@@ -113,6 +128,8 @@ private:
     Rect from_host(int x, int y, int w, int h) const;
     void place(HostWindow& w, const Rect& r);
     void host_position(HostWindow& w, int& x, int& y);
+    bool told_position(const HostWindow& w, int& x, int& y) const;
+    void correct_sdl_position(HostWindow& w);
     void place_maximized(HostWindow& w);
 
     // Presenting (sdl_present.cpp).

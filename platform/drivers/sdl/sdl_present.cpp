@@ -28,6 +28,7 @@ void add_unpushed(HostWindow& w, const SDL_Rect& r) {
 // A new window surface (the first one, or after a size change) starts with
 // nothing of ours in it.
 bool SdlDriver::fresh_surface(HostWindow& w) {
+    if (w.server_lost) return false;
     if (w.pixels && !w.surface_stale) return true;
     w.pixels = SDL_GetWindowSurface(w.window);
     if (!w.pixels) return false;
@@ -94,6 +95,7 @@ void SdlDriver::copy_changes(HostWindow& w, const Rect& r) {
 }
 
 void SdlDriver::push(HostWindow& w) {
+    if (w.server_lost) w.unpushed.clear();
     if (w.unpushed.empty()) return;
     int n = static_cast<int>(w.unpushed.size());
     if (SDL_UpdateWindowSurfaceRects(w.window, w.unpushed.data(), n) != 0) {

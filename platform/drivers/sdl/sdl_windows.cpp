@@ -50,6 +50,7 @@ SurfaceId SdlDriver::create_surface(const SurfaceInfo& info) {
     if (!w->window) return id;  // the platform's window lives on, unseen
     if (info.kind != SurfaceKind::popup) SDL_SetWindowHitTest(w->window, hit_test, w.get());
     w->xid = x11_own_window(w->window);
+    w->in_parent = {r.x, r.y};
     by_sdl_id_[SDL_GetWindowID(w->window)] = id;
     windows_[id] = std::move(w);
     return id;
@@ -105,15 +106,23 @@ void SdlDriver::set_icon(SurfaceId id, const Surface* image) {
     SDL_FreeSurface(icon);
 }
 
-// SDL acts on its own idea of the position (making a window sizeable moves
-// it there), so an idea the server contradicts is put right when seen.
+// Where the server has the window; once another program has destroyed it,
+// where the events it had put it last.
 void SdlDriver::host_position(HostWindow& w, int& x, int& y) {
-    int sx = 0, sy = 0;
+    if ((!w.server_lost && x11_window_origin(w.window, x, y)) || told_position(w, x, y)) return;
+    SDL_GetWindowPosition(w.window, &x, &y);
+}
+
+// SDL moves a window to where it believes it is when the window is made
+// sizeable, or sized while it is not, and that belief can be wrong (it
+// counts the frame twice just after a window manager has reparented the
+// window). It is put right just before, and only then: putting it right is
+// a move too, which the server may carry out after a move another program
+// has made since it was asked where the window is, undoing that one.
+void SdlDriver::correct_sdl_position(HostWindow& w) {
+    int sx = 0, sy = 0, x = 0, y = 0;
     SDL_GetWindowPosition(w.window, &sx, &sy);
-    if (!x11_window_origin(w.window, x, y)) {
-        x = sx, y = sy;
-        return;
-    }
+    host_position(w, x, y);
     if (sx != x || sy != y) SDL_SetWindowPosition(w.window, x, y);
 }
 
@@ -124,6 +133,7 @@ void SdlDriver::place(HostWindow& w, const Rect& r) {
     int cw = 0, ch = 0, cx = 0, cy = 0;
     SDL_GetWindowSize(w.window, &cw, &ch);
     if (cw != h.w || ch != h.h) {
+        if (!(SDL_GetWindowFlags(w.window) & SDL_WINDOW_RESIZABLE)) correct_sdl_position(w);
         SDL_SetWindowSize(w.window, h.w, h.h);
         w.surface_stale = true;
     }
@@ -201,11 +211,9 @@ void SdlDriver::set_sizing_border(SurfaceId id, int border, int corner) {
     w->border = border;
     w->corner = corner;
     // A window manager sizes only windows that say they can be sized.
-    // Saying so moves the window to where SDL believes it is.
     bool sizeable = border > 0;
     if (sizeable != ((SDL_GetWindowFlags(w->window) & SDL_WINDOW_RESIZABLE) != 0)) {
-        int x, y;
-        host_position(*w, x, y);
+        correct_sdl_position(*w);
         SDL_SetWindowResizable(w->window, sizeable ? SDL_TRUE : SDL_FALSE);
     }
 }

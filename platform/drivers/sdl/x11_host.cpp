@@ -42,6 +42,10 @@ struct Xlib {
     int (*get_error_text)(Display*, int, char*, int) = nullptr;
     int (*connection_number)(Display*) = nullptr;
     int (*events_queued)(Display*, int) = nullptr;
+    Status (*query_tree)(Display*, Window, Window*, Window*, Window**, unsigned*) = nullptr;
+    int (*select_input)(Display*, Window, long) = nullptr;
+    Status (*get_geometry)(Display*, Drawable, Window*, int*, int*, unsigned*, unsigned*, unsigned*,
+                           unsigned*) = nullptr;
     bool loaded = false;
 };
 
@@ -71,7 +75,8 @@ const Xlib* xlib() {
                    bind(lib, "XSetErrorHandler", x.set_error_handler) &&
                    bind(lib, "XGetErrorText", x.get_error_text) &&
                    bind(lib, "XConnectionNumber", x.connection_number) &&
-                   bind(lib, "XEventsQueued", x.events_queued);
+                   bind(lib, "XEventsQueued", x.events_queued) && bind(lib, "XQueryTree", x.query_tree) &&
+                   bind(lib, "XSelectInput", x.select_input) && bind(lib, "XGetGeometry", x.get_geometry);
         return x;
     }();
     return loaded.loaded ? &loaded : nullptr;
@@ -327,6 +332,47 @@ unsigned long x11_wm_state_window(const SDL_SysWMmsg* msg) {
 unsigned long x11_destroyed_window(const SDL_SysWMmsg* msg) {
     if (!msg || msg->subsystem != SDL_SYSWM_X11 || msg->msg.x11.event.type != DestroyNotify) return 0;
     return msg->msg.x11.event.xdestroywindow.window;
+}
+
+XPlacement x11_placement(const SDL_SysWMmsg* msg) {
+    XPlacement p;
+    const Xlib* xl = xlib();
+    if (!xl || !msg || msg->subsystem != SDL_SYSWM_X11) return p;
+    const XEvent& e = msg->msg.x11.event;
+    if (e.type == ConfigureNotify) {
+        const XConfigureEvent& c = e.xconfigure;
+        p.kind = XPlacement::configured;
+        p.window = c.window;
+        p.synthetic = c.send_event;
+        p.x = c.x, p.y = c.y, p.width = c.width, p.height = c.height, p.border = c.border_width;
+    } else if (e.type == ReparentNotify) {
+        const XReparentEvent& r = e.xreparent;
+        p.kind = XPlacement::reparented;
+        p.window = r.window;
+        p.parent = r.parent;
+        p.to_root = r.parent == xl->default_root(r.display);
+        p.x = r.x, p.y = r.y;
+    }
+    return p;
+}
+
+bool x11_follow_frame(SDL_Window* window, unsigned long frame, int& x, int& y) {
+    const Xlib* xl = xlib();
+    Display* d = nullptr;
+    Window w = 0;
+    if (!xl || !x11_of(window, d, w)) return false;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!xl->query_tree(d, frame, &root, &parent, &children, &count)) return false;
+    if (children) xl->free(children);
+    if (parent != root) return false;
+    // Asked for before its place, so that no move falls in between.
+    xl->select_input(d, frame, StructureNotifyMask);
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    if (!xl->get_geometry(d, frame, &root, &x, &y, &width, &height, &border, &depth)) return false;
+    x += static_cast<int>(border);
+    y += static_cast<int>(border);
+    return true;
 }
 
 }  // namespace platform::sdl

@@ -75,6 +75,27 @@ unsigned long x11_own_window(SDL_Window* window);
 // other event.
 unsigned long x11_destroyed_window(const SDL_SysWMmsg* msg);
 
+// What an X event said of where a window is, from SDL's SDL_SYSWMEVENT. A
+// real ConfigureNotify counts from the corner of the window's parent (the
+// root, or a window manager's frame), one a window manager sent counts
+// from the root's; a ReparentNotify counts from the new parent's.
+struct XPlacement {
+    enum Kind { none, configured, reparented } kind = none;
+    unsigned long window = 0;
+    unsigned long parent = 0;  // reparented: the new parent
+    bool to_root = false;      // reparented: the new parent is the root
+    bool synthetic = false;
+    int x = 0, y = 0, width = 0, height = 0, border = 0;
+};
+XPlacement x11_placement(const SDL_SysWMmsg* msg);
+
+// Asks the server to tell the moves of a window manager's frame too, and
+// where the frame's inside is on the root now: so that where a window in
+// it is stays known after another program destroys the window, when the
+// server can no longer be asked. False when the frame is gone, or is not
+// a child of the root.
+bool x11_follow_frame(SDL_Window* window, unsigned long frame, int& x, int& y);
+
 // The window whose WM_STATE (normal, iconic) a window manager has just
 // set, from SDL's SDL_SYSWMEVENT; 0 for any other event.
 unsigned long x11_wm_state_window(const SDL_SysWMmsg* msg);
