@@ -47,9 +47,11 @@ private:
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
+// Never destroyed: detached workers (a probe of a drive that hangs) may
+// still read the time while exit() runs the destructors.
 std::unique_ptr<Clock>& current() {
-    static std::unique_ptr<Clock> c = make_real_clock();
-    return c;
+    static auto* c = new std::unique_ptr<Clock>(make_real_clock());
+    return *c;
 }
 
 }  // namespace

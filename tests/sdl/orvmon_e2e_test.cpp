@@ -286,6 +286,40 @@ TEST_F(OrvmonTest, ShowsItsDrivesAndKeepsItsSettingsAndPlacementForTheNextStart)
     EXPECT_EQ(ended(), 0);
 }
 
+// Keys typed while the monitor is too busy to read them (stopped here) are
+// all kept, in order: each goes to what the keys before it have opened.
+TEST_F(OrvmonTest, KeysTypedWhileItIsBusyGoWhereTheKeysBeforeThemLed) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    auto typed_while_stopped = [&](const std::string& k) {
+        focus();
+        kill(demo->pid(), SIGSTOP);
+        keys(k);
+        kill(demo->pid(), SIGCONT);
+    };
+    struct Case {
+        const char* keys;
+        const char* opens;
+    } cases[] = {
+        {"alt+o p", "Preferences"},
+        {"alt+o d", "Drive limits"},
+        {"F10 Down Return", "Drive limits"},
+        {"alt+h p", "About"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        typed_while_stopped(c.keys);
+        ASSERT_FALSE(appears(c.opens).empty());
+        keys("Escape");
+        EXPECT_TRUE(disappears(c.opens));
+    }
+    // The system menu takes the letter typed after the key that opens it.
+    XGeometry normal = geometry();
+    typed_while_stopped("shift+Escape x");
+    EXPECT_TRUE(eventually([&] { return geometry().width == x->width(); })) << geometry();
+    typed_while_stopped("shift+Escape r");
+    EXPECT_EQ(geometry_until(normal), normal);
+}
+
 TEST_F(OrvmonTest, ASignalClosesItAsTheWindowManagerWouldAndThePlacementIsKept) {
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(strsignal(sig));

@@ -136,6 +136,7 @@ void SdlDriver::translate(const SDL_Event& ev) {
     if (ev.type == SDL_SYSWMEVENT) {
         follow(x11_placement(ev.syswm.msg));
         destroyed_by_host(x11_destroyed_window(ev.syswm.msg));
+        if (unsigned long keys_to = x11_key_window(ev.syswm.msg)) key_xid_ = keys_to;
         wm_state_set(x11_wm_state_window(ev.syswm.msg));
         return;
     }
@@ -312,8 +313,15 @@ void SdlDriver::report_geometry() {
     }
 }
 
+// Keys go where SDL has its keyboard focus. Before SDL has taken the focus
+// in (it can be late to, and tells the keys of that moment with no
+// window), they go to the window of ours the server sent them to, then to
+// the last one that had the keyboard: typed ahead, none is lost.
 SurfaceId SdlDriver::surface_for(Uint32 window_id) {
     if (HostWindow* w = find_sdl(window_id)) return w->id;
+    if (key_xid_)
+        for (auto& [id, w] : windows_)
+            if (w->xid == key_xid_ && !w->destroyed) return id;
     return find(last_focus_) ? last_focus_ : 0;
 }
 

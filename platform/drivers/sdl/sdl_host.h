@@ -178,6 +178,7 @@ private:
     SDL_Scancode held_scancode_ = SDL_SCANCODE_UNKNOWN;
     std::map<SDL_Scancode, uint8_t> pressed_chars_;
     SurfaceId last_focus_ = 0;
+    unsigned long key_xid_ = 0;  // the X window the last key was sent to
     // The window that has just been given the keyboard, and when: the key
     // presses SDL reports with it are keys already held, told again.
     Uint32 focus_arrived_window_ = 0;

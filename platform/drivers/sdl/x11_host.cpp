@@ -320,6 +320,12 @@ unsigned long x11_own_window(SDL_Window* window) {
     return w;
 }
 
+unsigned long x11_key_window(const SDL_SysWMmsg* msg) {
+    if (!msg || msg->subsystem != SDL_SYSWM_X11) return 0;
+    const XEvent& e = msg->msg.x11.event;
+    return e.type == KeyPress || e.type == KeyRelease ? e.xkey.window : 0;
+}
+
 unsigned long x11_wm_state_window(const SDL_SysWMmsg* msg) {
     const Xlib* xl = xlib();
     if (!xl || !msg || msg->subsystem != SDL_SYSWM_X11 || msg->msg.x11.event.type != PropertyNotify) return 0;

@@ -96,6 +96,10 @@ XPlacement x11_placement(const SDL_SysWMmsg* msg);
 // a child of the root.
 bool x11_follow_frame(SDL_Window* window, unsigned long frame, int& x, int& y);
 
+// The window a key press or release was sent to, from SDL's SDL_SYSWMEVENT;
+// 0 for any other event.
+unsigned long x11_key_window(const SDL_SysWMmsg* msg);
+
 // The window whose WM_STATE (normal, iconic) a window manager has just
 // set, from SDL's SDL_SYSWMEVENT; 0 for any other event.
 unsigned long x11_wm_state_window(const SDL_SysWMmsg* msg);
