@@ -7,6 +7,7 @@ void ResetInstallState() {
         std::lock_guard hold(install.status.lock);
         for (auto& line : install.status.line) line[0] = '\0';
         install.status.count = 0;
+        install.status.unshown = 0;
     }
     {
         std::lock_guard hold(install.unfinished.lock);

@@ -21,6 +21,8 @@ struct StatusLines {
     std::mutex lock;  // held while a line is stored and while they are read
     CHAR line[STATUS_LINES][CCHTEXT];
     SHORT count;
+    // Posts of UM_STATUSCHANGED not yet taken: only the last one redraws.
+    std::atomic<int> unshown;
 };
 
 // The destination a copy is writing, for the end of the program to remove.

@@ -148,7 +148,11 @@ MRESULT InstallWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     // A million of these in a large copy: answered here, with the nothing
     // the default processing would answer.
     case UM_BYTESCOPIED: AddBytesCopied(LONGFROMMP(mp1)); return nullptr;
-    case UM_STATUSCHANGED: RedrawStatusLines(hwnd); break;
+    case UM_STATUSCHANGED:
+        // The copy thread can store lines far faster than they are drawn:
+        // lines still queued behind this one are drawn by the last of them.
+        if (install.status.unshown.fetch_sub(1) <= 1) RedrawStatusLines(hwnd);
+        break;
     case UM_FATALERROR: EndFatalError(hwnd, LONGFROMMP(mp1)); break;
     case UM_ASKUSER: AnswerQuestion(hwnd); break;
     case UM_INSTALLDONE: EndInstallDone(hwnd); break;

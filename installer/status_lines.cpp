@@ -46,7 +46,8 @@ void AppendStatusLine(PCSZ text) {
         std::memcpy(s.line[s.count++], line.c_str(), line.size() + 1);
     }
     // A lost post only delays the drawing: the next paint shows the line.
-    WinPostMsg(install.hwndMain, UM_STATUSCHANGED, nullptr, nullptr);
+    ++install.status.unshown;
+    if (!WinPostMsg(install.hwndMain, UM_STATUSCHANGED, nullptr, nullptr)) --install.status.unshown;
 }
 
 void FormatStatusMessage(ULONG idMessage, PCSZ arg1, PCSZ arg2) {
