@@ -5,10 +5,16 @@
 #include <cstring>
 
 LONG TextWidth(HPS hps, const char* text) {
+    const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
+    if (!*s) return 0;
+    // Only the codes the text spans: every row measures three texts on
+    // every pass, and the whole table is many times the work.
+    unsigned char low = *s, high = *s;
+    for (const unsigned char* p = s; *p; ++p) low = std::min(low, *p), high = std::max(high, *p);
     LONG widths[256];
-    GpiQueryWidthTable(hps, 0, 256, widths);
+    GpiQueryWidthTable(hps, low, high - low + 1, widths);
     LONG sum = 0;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) sum += widths[*p];
+    for (const unsigned char* p = s; *p; ++p) sum += widths[*p - low];
     return sum;
 }
 
@@ -86,10 +92,22 @@ void DrawDriveRow(HPS hps, const MonitorSettings& settings, int drive, const FSI
         // A drive of 0 K shows an empty bar with the tick just left of it.
         uint64_t t = totalK, f = std::min(freeK, totalK);
         LONG xU = t ? xL + Share(bw, t - f, t) : xL;
-        BoxFrom(hps, CLR_RED, {xL, y}, {xU, y + h / 2});
-        BoxFrom(hps, CLR_GREEN, {xU, y + h / 2}, {xR, y});
         uint64_t m = std::min<uint64_t>(minimumK, t);
         LONG xT = t ? xR - Share(bw, m, t) - 1 : xL - 1;
+        // Red on [xL, xU), green on [xU, xR), neither on the tick's column,
+        // so a pass that changes nothing writes no pel: boxes that overlapped
+        // each other and the tick rewrote most of every bar each second, and
+        // gave the host all of it to compare again.
+        auto bar = [&](LONG color, LONG from, LONG to) {
+            if (xT >= from && xT < to) {
+                if (from < xT) BoxFrom(hps, color, {from, y}, {xT - 1, y + h / 2});
+                if (xT + 1 < to) BoxFrom(hps, color, {xT + 1, y}, {to - 1, y + h / 2});
+            } else if (from < to) {
+                BoxFrom(hps, color, {from, y}, {to - 1, y + h / 2});
+            }
+        };
+        bar(CLR_RED, xL, xU);
+        bar(CLR_GREEN, xU, xR);
         GpiSetColor(hps, CLR_BLACK);
         POINTL tick{xT, y}, top{xT, y + h / 2};
         GpiSetCurrentPosition(hps, &tick);

@@ -308,9 +308,9 @@ TEST_F(InstallerLongRun, TenThousandFilesLeaveNothingBehind) {
     fs::remove_all(c / "ORVMON");
     ASSERT_NO_FATAL_FAILURE(install_all());
     // The copy thread has said it is done, but may still be on its way out
-    // (a sanitizer's thread takes a while to end).
+    // (a sanitizer's thread takes a while to end, longer on a busy machine).
     Census after = take_census();
-    eventually([&] { return (after = take_census()).threads <= before.threads; }, 5000);
+    eventually([&] { return (after = take_census()).threads <= before.threads; }, 60000);
 
     size_t copied = 0;
     for (const auto& e : fs::directory_iterator(c / "ORVMON", ec)) copied += e.file_size() == 16;

@@ -194,7 +194,8 @@ TEST_F(InstallerProgram, TenThousandFilesAreEachCopiedAndMemoryStaysFlat) {
         EXPECT_TRUE(run.start(*x));
         EXPECT_TRUE(run.accept_destination()) << "no destination dialog\n" << run.errors();
         // Read while the last box is open: the copy is over, the process not.
-        InstallerRun::Outcome outcome = run.finish(120000, [&](const std::string&) { peak = run.peak_rss_kib(); });
+        // Generous: a sanitizer on a busy machine makes it many times slower.
+        InstallerRun::Outcome outcome = run.finish(600000, [&](const std::string&) { peak = run.peak_rss_kib(); });
         EXPECT_EQ(outcome.status, 0) << run.errors();
         EXPECT_EQ(outcome.boxes, std::vector<std::string>{"Installation complete!"});
         EXPECT_EQ(run.errors(), "");

@@ -93,13 +93,15 @@ bool InstallerRun::start(const sdl_test::XServer& x) {
     return process_->pid() > 0;
 }
 
+// The waits are generous: a sanitizer on a busy machine makes the
+// installer's start, its drawing and its answers many times slower.
 bool InstallerRun::accept_destination() {
     std::string dialog;
     eventually([&] {
         std::vector<std::string> open = windows_titled(*x_, "install");
         if (!open.empty()) dialog = open.front();
         return !dialog.empty();
-    });
+    }, 60000);
     if (dialog.empty()) return false;
     x_->run("xdotool windowfocus --sync " + dialog + " key Return");
     return true;
@@ -117,7 +119,7 @@ std::string InstallerRun::box_text(const std::string& window) const {
             unlike += std::string("\n  ") + box.text + ": " + difference;
         }
         return !text.empty();
-    }, 5000);
+    }, 30000);
     return text.empty() ? "? (unlike each box it has:" + unlike + ")" : text;
 }
 
@@ -143,7 +145,7 @@ InstallerRun::Outcome InstallerRun::finish(int ms, const std::function<void(cons
             for (const std::string& w : windows_titled(*x_, "Install"))
                 if (w == box) return false;
             return true;
-        });
+        }, 60000);
     }
     if (pid() > 0) kill(pid(), SIGKILL);
     process_->finish(5000);

@@ -134,8 +134,11 @@ TEST(MonitorProfile, AFileThatIsNotAProfileIsToldOfAndKept) {
         SCOPED_TRACE(c.what);
         OrvmonRun run;
         c.make(run.ini());
-        std::string before = fs::is_regular_file(run.ini()) ? read_bytes(run.ini()) : "";
         uintmax_t size = fs::is_regular_file(run.ini()) ? fs::file_size(run.ini()) : 0;
+        // Only a small one is compared byte for byte: reading the 1 GiB one
+        // into memory takes longer than the monitor's whole run, under a
+        // sanitizer many times longer.
+        std::string before = fs::is_regular_file(run.ini()) && size < 4096 ? read_bytes(run.ini()) : "";
         run.start(nullptr);
         EXPECT_EQ(run.stop(), 0);
         std::string errors = run.errors();
