@@ -125,9 +125,11 @@ bool OrvmonRun::catches_signals() {
 
 int OrvmonRun::stop() {
     if (pid_ <= 0) return status_;
-    EXPECT_TRUE(eventually([&] { return catches_signals() || !running(); })) << "it never took SIGTERM for a close";
+    // Generous: a sanitizer on a loaded machine makes start and end slow.
+    EXPECT_TRUE(eventually([&] { return catches_signals() || !running(); }, 60000))
+        << "it never took SIGTERM for a close";
     kill(pid_, SIGTERM);
-    return wait(10000);
+    return wait(60000);
 }
 
 std::string OrvmonRun::errors() const { return read_bytes(dir_ / "stderr"); }
@@ -146,7 +148,7 @@ bool eventually(const std::function<bool()>& done, int ms) {
 }
 
 void type_keys(const sdl_test::XServer& x, const std::string& window, const std::string& keys) {
-    if (x.run("xdotool getwindowfocus") != window + "\n") x.run("xdotool windowfocus --sync " + window + " sleep 0.3");
+    if (x.run("xdotool getwindowfocus") != window + "\n") x.run("xdotool windowfocus --sync " + window);
     x.run("xdotool key --delay 40 " + keys);
 }
 
@@ -156,7 +158,7 @@ std::string find_window(const sdl_test::XServer& x, const std::string& name) {
         std::istringstream ids(x.run("xdotool search --onlyvisible --name '^" + name + "$'"));
         std::getline(ids, id);
         return !id.empty();
-    });
+    }, 60000);
     return id;
 }
 

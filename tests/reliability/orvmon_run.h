@@ -56,7 +56,7 @@ public:
     // Once it has a window to close on a signal.
     bool catches_signals();
     // SIGTERM, as the session ending would send: its exit status, or -1
-    // when it did not end within ten seconds.
+    // when it did not end within a minute.
     int stop();
     // Its exit status once it ends within `ms`, else -1.
     int wait(int ms);

@@ -136,7 +136,13 @@ void SdlDriver::translate(const SDL_Event& ev) {
     if (ev.type == SDL_SYSWMEVENT) {
         follow(x11_placement(ev.syswm.msg));
         destroyed_by_host(x11_destroyed_window(ev.syswm.msg));
-        if (unsigned long keys_to = x11_key_window(ev.syswm.msg)) key_xid_ = keys_to;
+        // A key the server sends is pressed now, however soon after the
+        // focus it comes (typed ahead); only those SDL tells with the focus
+        // and no key of the server's behind them were held before.
+        if (unsigned long keys_to = x11_key_window(ev.syswm.msg)) {
+            key_xid_ = keys_to;
+            focus_arrived_window_ = 0;
+        }
         wm_state_set(x11_wm_state_window(ev.syswm.msg));
         return;
     }
