@@ -99,6 +99,12 @@ TEST_F(DemoUnderOpenbox, TheSizingBorderGoesToTheWindowManager) {
     // 5 pels in from the bottom right corner of the 4-pel border.
     Pos sized{100, 80, 360, 220, SWP_SHOW};
     EXPECT_EQ(pos_until([&](const Pos& p) { return p == sized; }), sized);
+    // The window manager sizes as the pointer moves, and lets it go only
+    // once it has read the release.
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+         x->pointer_grabbed() && std::chrono::steady_clock::now() < until;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_FALSE(x->pointer_grabbed()) << "the window manager kept the pointer";
 
     xdotool("mousemove --window " + window + " 100 100 click 1");
     EXPECT_EQ(demo->next("button1down"), "100 119");

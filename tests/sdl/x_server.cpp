@@ -1,5 +1,7 @@
 #include "x_server.h"
 
+#include <X11/Xlib.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -192,6 +194,26 @@ std::string XServer::run(const std::string& command, int* status) const {
     int s = pclose(f);
     if (status) *status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
     return out;
+}
+
+// Xlib is loaded as the SDL driver loads it, so the tests link no more
+// than the programs do.
+bool XServer::pointer_grabbed() const {
+    static void* lib = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    if (!lib || !running()) return false;
+    auto open = reinterpret_cast<Display* (*)(const char*)>(dlsym(lib, "XOpenDisplay"));
+    auto close = reinterpret_cast<int (*)(Display*)>(dlsym(lib, "XCloseDisplay"));
+    auto grab = reinterpret_cast<int (*)(Display*, Window, Bool, unsigned, int, int, Window, Cursor, Time)>(
+        dlsym(lib, "XGrabPointer"));
+    auto ungrab = reinterpret_cast<int (*)(Display*, Time)>(dlsym(lib, "XUngrabPointer"));
+    auto root = reinterpret_cast<Window (*)(Display*)>(dlsym(lib, "XDefaultRootWindow"));
+    if (!open || !close || !grab || !ungrab || !root) return false;
+    Display* d = open(name_.c_str());
+    if (!d) return false;
+    int result = grab(d, root(d), False, 0, GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+    if (result == GrabSuccess) ungrab(d, CurrentTime);
+    close(d);
+    return result == AlreadyGrabbed;
 }
 
 }  // namespace sdl_test

@@ -49,6 +49,11 @@ public:
     // What the server and the window manager had to say, for a failure.
     std::string log() const;
 
+    // Whether a client holds the pointer: a window manager still in a move
+    // or size the user ended sends the pointer's presses to itself until it
+    // has read that end, and on a busy machine that may be a while.
+    bool pointer_grabbed() const;
+
 private:
     bool start_window_manager();
 
