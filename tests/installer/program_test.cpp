@@ -122,7 +122,7 @@ namespace {
 
 struct Desktop {
     int width, height;
-    SWP frame;  // x, y, cx, cy as the Part gives them
+    SWP frame;  // x, y, cx, cy: an eighth of the desktop in from each edge
 };
 
 class FramePlacementTest : public ProgramTest, public ::testing::WithParamInterface<Desktop> {
