@@ -165,6 +165,13 @@ HostWindow* SdlDriver::find(SurfaceId id) {
     return it == windows_.end() || it->second->destroyed ? nullptr : it->second.get();
 }
 
+HostWindow* SdlDriver::find_x(unsigned long xid) {
+    if (!xid) return nullptr;
+    for (auto& [id, w] : windows_)
+        if (w->xid == xid && !w->destroyed) return w.get();
+    return nullptr;
+}
+
 // Nothing more is asked of the window: SDL could wait for ever on it. The
 // platform closes it as a signal closes the main frame.
 void SdlDriver::destroyed_by_host(unsigned long xid) {

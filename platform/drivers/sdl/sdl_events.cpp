@@ -124,9 +124,7 @@ void SdlDriver::see_destroys_ahead() {
     std::vector<SDL_Event> ahead(static_cast<size_t>(n));
     n = SDL_PeepEvents(ahead.data(), n, SDL_PEEKEVENT, SDL_SYSWMEVENT, SDL_SYSWMEVENT);
     for (int i = 0; i < n; ++i)
-        if (unsigned long xid = x11_destroyed_window(ahead[i].syswm.msg))
-            for (auto& [id, w] : windows_)
-                if (w->xid == xid) w->server_lost = true;
+        if (HostWindow* w = find_x(x11_destroyed_window(ahead[i].syswm.msg))) w->server_lost = true;
 }
 
 void SdlDriver::translate(const SDL_Event& ev) {
@@ -195,12 +193,10 @@ void SdlDriver::minimized_by_host(HostWindow& w) {
 }
 
 void SdlDriver::wm_state_set(unsigned long xid) {
-    if (!xid) return;
-    for (auto& [id, w] : windows_)
-        if (w->xid == xid && w->minimize_pending && !w->destroyed) {
-            w->minimize_pending = false;
-            if (w->visible && w->state != SurfaceState::minimized && x11_iconic(w->window)) minimized_by_host(*w);
-        }
+    HostWindow* w = find_x(xid);
+    if (!w || !w->minimize_pending) return;
+    w->minimize_pending = false;
+    if (w->visible && w->state != SurfaceState::minimized && x11_iconic(w->window)) minimized_by_host(*w);
 }
 
 void SdlDriver::window_event(HostWindow& w, const SDL_WindowEvent& ev) {
@@ -325,9 +321,7 @@ void SdlDriver::report_geometry() {
 // the last one that had the keyboard: typed ahead, none is lost.
 SurfaceId SdlDriver::surface_for(Uint32 window_id) {
     if (HostWindow* w = find_sdl(window_id)) return w->id;
-    if (key_xid_)
-        for (auto& [id, w] : windows_)
-            if (w->xid == key_xid_ && !w->destroyed) return id;
+    if (HostWindow* w = find_x(key_xid_)) return w->id;
     return find(last_focus_) ? last_focus_ : 0;
 }
 

@@ -114,6 +114,8 @@ private:
     // Neither finds a window another program destroyed.
     HostWindow* find(SurfaceId id);
     HostWindow* find_sdl(Uint32 window_id);
+    // The window whose X window that is, unless another program destroyed it.
+    HostWindow* find_x(unsigned long xid);
     void destroyed_by_host(unsigned long xid);
     void see_destroys_ahead();
     void follow(const XPlacement& p);
