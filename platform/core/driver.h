@@ -64,7 +64,8 @@ struct HostEvent {
     int wheel = 0;
     uint32_t vk = 0;           // VK_* of the platform, 0 when none
     uint8_t ch = 0;            // code page 437 character, 0 when none
-    bool repeat = false;
+    bool repeat = false;       // key: a press of a key already down, or a
+                               // press or release told, not made now
     uint32_t mods = 0;
     SurfaceState new_state = SurfaceState::normal;
 };

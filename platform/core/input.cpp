@@ -110,14 +110,15 @@ void forget_modifiers_let_go(uint32_t mods, uint32_t except = 0) {
 // (Alt alone enters the menu; Alt after Alt+letter does not). A press of a
 // key already down, or one the host marks as such, is a repeat, or the
 // host telling again of a key held while the keyboard moved between
-// windows: it starts nothing.
+// windows: it starts nothing. Nor does a release the host tells as the
+// keyboard leaves a window.
 bool lone_release(const HostEvent& e) {
     State& s = state();
     uint32_t key = e.vk ? e.vk : 0x10000 + e.ch;
     forget_modifiers_let_go(e.mods, key);
     auto held = std::find(s.keys_down.begin(), s.keys_down.end(), key);
     if (!e.down) {
-        bool lone = held != s.keys_down.end() && s.lone_key == key;
+        bool lone = held != s.keys_down.end() && s.lone_key == key && !e.repeat;
         if (held != s.keys_down.end()) s.keys_down.erase(held);
         s.lone_key = 0;
         return lone;
@@ -213,7 +214,7 @@ void handle_key(Queue& q, Window& top, const HostEvent& e) {
     if (e.ch) flags |= KC_CHAR;
     if (e.vk) flags |= KC_VIRTUALKEY;
     if (!e.down) flags |= KC_KEYUP;
-    if (e.repeat) flags |= KC_PREVDOWN;
+    if (e.repeat && e.down) flags |= KC_PREVDOWN;
     if (lone) flags |= KC_LONEKEY;
     QMSG m{target->handle, WM_CHAR, MPFROMSH2CH(static_cast<USHORT>(flags), 1, 0),
            MPFROM2SHORT(e.ch, static_cast<USHORT>(e.vk)), static_cast<ULONG>(clock().now()), {0, 0}, 0};

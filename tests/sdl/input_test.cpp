@@ -101,6 +101,41 @@ TEST_F(DemoTest, KeyReleasesCarryWhatThePressGave) {
     EXPECT_EQ(k.ch, 0x1Bu);
 }
 
+// SDL lets go of every key held as the keyboard leaves a window, and
+// presses those still held as it comes back. The user did neither, so Alt
+// held across a change of focus is no lone Alt, which would enter a menu.
+TEST_F(DemoTest, KeysHeldAsTheKeyboardLeavesAndComesBackAreToldNotPressed) {
+    ASSERT_NO_FATAL_FAILURE(launch());
+    focus();
+    std::string root;
+    std::istringstream info(x->run("xwininfo -root"));
+    for (std::string word; info >> word && word != "id:";) {
+    }
+    info >> root;
+    ASSERT_FALSE(root.empty());
+    auto next = [&](const char* word) {
+        std::istringstream in(demo->next(word));
+        Key k;
+        in >> std::hex >> k.flags >> std::dec >> k.ch >> k.vk;
+        return k;
+    };
+    struct Step {
+        std::string action, seen;
+        unsigned set, clear;
+    } steps[] = {
+        {"keydown alt", "chardown", 0, KC_PREVDOWN},
+        {"windowfocus --sync " + root, "charup", 0, KC_LONEKEY},
+        {"windowfocus --sync " + window, "chardown", KC_PREVDOWN, 0},
+        {"keyup alt", "charup", 0, KC_LONEKEY},
+    };
+    for (const Step& step : steps) {
+        xdotool(step.action);
+        Key k = next(step.seen.c_str());
+        EXPECT_EQ(k.vk, unsigned{VK_ALT}) << step.action;
+        EXPECT_EQ(k.flags & (step.set | step.clear), step.set) << step.action << " flags " << std::hex << k.flags;
+    }
+}
+
 TEST_F(DemoTest, TypedTextArrivesInCodePage437AndWhatItLacksIsDropped) {
     if (!on_path("setxkbmap")) GTEST_SKIP() << "setxkbmap is not installed";
     ASSERT_NO_FATAL_FAILURE(launch());

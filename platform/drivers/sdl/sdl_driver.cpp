@@ -110,6 +110,7 @@ bool SdlDriver::open(std::string& error) {
         // For the DestroyNotify of a window another program destroys, which
         // SDL passes on only this way.
         SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+        server_events_ = true;
     }
 
     SDL_DisplayMode mode{};

@@ -134,13 +134,9 @@ void SdlDriver::translate(const SDL_Event& ev) {
     if (ev.type == SDL_SYSWMEVENT) {
         follow(x11_placement(ev.syswm.msg));
         destroyed_by_host(x11_destroyed_window(ev.syswm.msg));
-        // A key the server sends is pressed now, however soon after the
-        // focus it comes (typed ahead); only those SDL tells with the focus
-        // and no key of the server's behind them were held before.
-        if (unsigned long keys_to = x11_key_window(ev.syswm.msg)) {
-            key_xid_ = keys_to;
-            focus_arrived_window_ = 0;
-        }
+        unsigned long keys_to = x11_key_window(ev.syswm.msg);
+        server_key_ = keys_to != 0;
+        if (keys_to) key_xid_ = keys_to;
         wm_state_set(x11_wm_state_window(ev.syswm.msg));
         return;
     }
@@ -149,7 +145,12 @@ void SdlDriver::translate(const SDL_Event& ev) {
         return;
     }
     flush_held_key();
-    if (ev.type != SDL_KEYDOWN && ev.type != SDL_WINDOWEVENT) focus_arrived_window_ = 0;
+    // SDL tells of keys by itself too: as the keyboard leaves a window it
+    // lets go of every key held, and as it arrives presses those still
+    // held. Those keys are not pressed or let go now, however soon they
+    // come after a real one (typed ahead, or a box opened by a key).
+    bool pressed_now = !server_events_ || server_key_;
+    server_key_ = false;
     if (ev.type == wake_event_) {
         wake_pending_.store(false);
         return;
@@ -166,7 +167,7 @@ void SdlDriver::translate(const SDL_Event& ev) {
         break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-        key_event(ev.key);
+        key_event(ev.key, pressed_now);
         break;
     default:
         break;
@@ -270,8 +271,6 @@ void SdlDriver::window_event(HostWindow& w, const SDL_WindowEvent& ev) {
         e.type = HostEvent::focus;
         e.down = ev.event == SDL_WINDOWEVENT_FOCUS_GAINED;
         if (e.down) last_focus_ = w.id;
-        focus_arrived_window_ = e.down ? ev.windowID : 0;
-        focus_arrived_at_ = ev.timestamp;
         emit(e);
         break;
     default:

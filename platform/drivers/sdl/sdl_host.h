@@ -154,7 +154,7 @@ private:
     void translate(const SDL_Event& ev);
     void window_event(HostWindow& w, const SDL_WindowEvent& ev);
     void mouse_event(const SDL_Event& ev);
-    void key_event(const SDL_KeyboardEvent& ev);
+    void key_event(const SDL_KeyboardEvent& ev, bool pressed_now);
     void text_event(const SDL_TextInputEvent& ev);
     void flush_held_key();
     void report_geometry();
@@ -181,10 +181,10 @@ private:
     std::map<SDL_Scancode, uint8_t> pressed_chars_;
     SurfaceId last_focus_ = 0;
     unsigned long key_xid_ = 0;  // the X window the last key was sent to
-    // The window that has just been given the keyboard, and when: the key
-    // presses SDL reports with it are keys already held, told again.
-    Uint32 focus_arrived_window_ = 0;
-    Uint32 focus_arrived_at_ = 0;
+    // Whether the event SDL made last came from a key event of the X
+    // server's; without X nothing tells, and every key is taken as pressed.
+    bool server_key_ = false;
+    bool server_events_ = false;
     uint32_t buttons_down_ = 0;
     SDL_Point press_at_{0, 0};  // of the last press of button 1, in its window
     bool text_input_ = false;

@@ -10,17 +10,15 @@ namespace platform::sdl {
 // gives the character; the press is held until it is clear whether text
 // follows. Without text input, and with Ctrl (which types nothing), the
 // character comes from the key itself.
-void SdlDriver::key_event(const SDL_KeyboardEvent& ev) {
+void SdlDriver::key_event(const SDL_KeyboardEvent& ev, bool pressed_now) {
     HostEvent e;
     e.type = HostEvent::key;
     e.surface = surface_for(ev.windowID);
     if (!e.surface) return;
     e.down = ev.state == SDL_PRESSED;
-    e.repeat = ev.repeat != 0;
-    // SDL tells of the keys held down as a window gets the keyboard (Alt,
-    // after the window manager closed a box on Alt+F4); they are not
-    // pressed now.
-    if (e.down && focus_arrived_window_ == ev.windowID && ev.timestamp - focus_arrived_at_ <= 1) e.repeat = true;
+    // Keys held as a window gets the keyboard (Alt, after the window
+    // manager closed a box on Alt+F4) were pressed before: told again.
+    e.repeat = ev.repeat != 0 || !pressed_now;
     e.mods = platform_mods(ev.keysym.mod);
     e.vk = virtual_key(ev.keysym.sym, ev.keysym.mod);
     if (!e.down) {
