@@ -1,5 +1,6 @@
 #include "command_interpreter.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "copy_posts.h"
@@ -23,6 +24,7 @@ bool Refused(PCSZ name) {
 }
 
 }  // namespace
+
 
 BOOL CarryOutLine(char* line, CopyRun& run) {
     switch (line[0]) {
@@ -71,13 +73,13 @@ BOOL SelectSubdirectory(char* name, CopyRun& run) {
     for (char* p = name; *p; ++p)
         if (*p >= 'a' && *p <= 'z') *p = char(*p - 'a' + 'A');
     run.destination = std::string(install.installPath) + "\\" + name;
-    CHAR saved[CRT_PATH_MAX];
-    bool haveSaved = crt_getcwd(saved, sizeof saved) != nullptr;
-    if (crt_chdir(run.destination.c_str()) != 0) {
-        MakeDirectoryTree(run.destination.data());
-        if (crt_chdir(run.destination.c_str()) != 0) return FALSE;
+    CRT_DIR* level = crt_opendir_below(run.root, name, 1);
+    if (!level) {
+        ReportReason(crt_failed_hostpath(), FailureReason(errno, "the installation"));
+        return FALSE;
     }
-    if (haveSaved) crt_chdir(saved);
+    if (run.into != run.root) crt_closedir(run.into);
+    run.into = level;
     return TRUE;
 }
 
@@ -87,10 +89,11 @@ BOOL CopyListedFile(PCSZ name, const CopyRun& run) {
         return FALSE;
     }
     std::string destination = run.destination + "\\" + name;
-    std::string source = std::string(install.sourceDir) + name;
     CHAR shown[CCHTEXT];
     FormatStatusMessage(1010, name, ShortenPathForDisplay(shown, destination.c_str(), statusPathLimit));
-    if (CopyFileVerified(source.c_str(), destination.c_str(), install.hwndMain)) return TRUE;
+    CopyFailure why;
+    if (CopyFileVerified(run.source, name, run.into, name, install.hwndMain, &why)) return TRUE;
+    if (!why.reason.empty()) ReportReason(why.path, why.reason);
     ReportFatal(1013);
     return FALSE;
 }

@@ -4,11 +4,25 @@
 
 #include <string>
 
+#include "crt.h"
 #include "pmtypes.h"
 
-// What the lines of one run share: the directory file lines copy into.
+// What the lines of one run share: the installation and the distribution,
+// each opened once, so that no name a line gives can lead out of either,
+// and the directory file lines copy into.
 struct CopyRun {
-    std::string destination;
+    std::string destination;    // as the status lines name it
+    CRT_DIR* root = nullptr;    // the installation path
+    CRT_DIR* into = nullptr;    // the root, or the level a "~" line chose
+    CRT_DIR* source = nullptr;  // the source directory
+    CopyRun() = default;
+    CopyRun(const CopyRun&) = delete;
+    CopyRun& operator=(const CopyRun&) = delete;
+    ~CopyRun() {
+        if (into != root) crt_closedir(into);
+        crt_closedir(root);
+        crt_closedir(source);
+    }
 };
 
 // One line carried out; FALSE when the run ends with it.

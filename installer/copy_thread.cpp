@@ -1,5 +1,8 @@
 #include "copy_thread.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "command_file_reader.h"
 #include "command_interpreter.h"
 #include "copy_posts.h"
@@ -17,13 +20,31 @@ struct Shown {
     explicit Shown(PCSZ path) { ShortenPathForDisplay(text, path, statusPathLimit); }
 };
 
-// The destination directory made current, created when it is not there.
-bool EnterDestination(std::string& destination) {
-    if (crt_chdir(destination.c_str()) != 0) {
-        FormatStatusMessage(1007, Shown(destination.c_str()).text);
-        MakeDirectoryTree(destination.data());
+// The installation path opened, created when it is not there, and made
+// current. It is the user's choice, so a link in it is followed.
+bool EnterDestination(CopyRun& run) {
+    run.root = crt_opendir(run.destination.c_str());
+    if (!run.root && errno == ENOENT) {
+        FormatStatusMessage(1007, Shown(run.destination.c_str()).text);
+        MakeDirectoryTree(run.destination.data());
+        run.root = crt_opendir(run.destination.c_str());
+        // Why the tree could not be made is why the last level is missing.
+        if (!run.root && errno == ENOENT) crt_mkdir(run.destination.c_str());
     }
-    return crt_chdir(destination.c_str()) == 0;
+    if (!run.root) {
+        ReportReason(crt_failed_hostpath(), std::strerror(errno));
+        return false;
+    }
+    run.into = run.root;
+    crt_chdir(run.destination.c_str());
+    return true;
+}
+
+// The distribution's directory, from which every source is read.
+bool OpenSource(CopyRun& run) {
+    run.source = crt_opendir(install.sourceDir[0] ? install.sourceDir : ".");
+    if (!run.source) ReportReason(crt_failed_hostpath(), std::strerror(errno));
+    return run.source != nullptr;
 }
 
 // True when the command file ended; false when the run ended on a line.
@@ -52,19 +73,25 @@ void CopyThread(void*) {
 }
 
 void RunCommandFile() {
-    CopyRun run{install.installPath};
+    CopyRun run;
+    run.destination = install.installPath;
     FormatStatusMessage(1006, Shown(install.commandFile).text);
     CRT_FILE* file = crt_fopen(install.commandFile, "r");
     if (!file) {
         ReportFatal(1004);
         return;
     }
-    if (!EnterDestination(run.destination)) {
+    if (!EnterDestination(run)) {
         crt_fclose(file);
         ReportFatal(1005);
         return;
     }
     FormatStatusMessage(1008, Shown(install.sourceDir).text);
+    if (!OpenSource(run)) {
+        crt_fclose(file);
+        ReportFatal(1004);
+        return;
+    }
     bool ended = RunLines(file, run);
     crt_fclose(file);
     if (ended) PostUntilTaken(install.hwndMain, UM_INSTALLDONE, nullptr);

@@ -11,7 +11,8 @@ void ResetInstallState() {
     }
     {
         std::lock_guard hold(install.unfinished.lock);
-        install.unfinished.path.clear();
+        crt_newfile_free(install.unfinished.file);
+        install.unfinished.file = nullptr;
         install.unfinished.ending = false;
     }
     {

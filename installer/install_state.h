@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 
+#include "crt.h"
 #include "pmgpi.h"
 
 #define CCHPATH 260
@@ -25,10 +26,10 @@ struct StatusLines {
     std::atomic<int> unshown;
 };
 
-// The destination a copy is writing, for the end of the program to remove.
+// The new file a copy is writing, for the end of the program to remove.
 struct UnfinishedCopy {
     std::mutex lock;
-    std::string path;  // empty while no copy is writing
+    CRT_NEWFILE* file;  // null while no copy is writing
     bool ending;       // the program is ending: no copy may begin
     // The removal at the end runs on a thread of its own, as the drive may
     // not answer. Its outcome, under a lock never held across a file call.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "crt.h"
 #include "install_state.h"
@@ -29,21 +30,29 @@ const char helpText[] =
     "     made, or a file cannot be copied (the box said which), or the\n"
     "     display went away before it finished, or the file it was copying\n"
     "     when it ended could not be removed (a line on standard error says\n"
-    "     which and why, such as a drive that does not answer)\n"
+    "     which and why, such as a drive that does not answer), or it cannot\n"
+    "     run from its folder (a backslash in its path, or a path too long)\n"
     "  2  there is no display to show the installer on\n";
 
 // The program's own file as the system knows it, however it was started;
 // spelled with its drive where one holds it, so that the command file and
-// the names it lists are found whatever their case.
-void OwnPath(const char* argv0, char* path, size_t size) {
+// the names it lists are found whatever their case. False, after a line on
+// stderr, when that path cannot serve.
+bool OwnPath(const char* argv0, char* path, size_t size) {
     char host[4096];
     ssize_t n = readlink("/proc/self/exe", host, sizeof host - 1);
     if (n <= 0) {
         std::snprintf(path, size, "%s", argv0 ? argv0 : "");
-        return;
+        return true;
     }
     host[n] = '\0';
     if (!crt_dospath(host, path, size)) std::snprintf(path, size, "%s", host);
+    if (PCSZ why = UnusableProgramPath(host, path)) {
+        std::string dir(host, static_cast<size_t>(std::strrchr(host, '/') - host));
+        std::fprintf(stderr, "install: cannot run from %s: %s\n", crt_printable(dir, CRT_PRINTABLE_MOST).c_str(), why);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -59,7 +68,7 @@ int main(int argc, char** argv) {
     }
 
     char path[CRT_PATH_MAX];
-    OwnPath(argc > 0 ? argv[0] : nullptr, path, sizeof path);
+    if (!OwnPath(argc > 0 ? argv[0] : nullptr, path, sizeof path)) return 1;
     if (!StartInstaller(path)) return 1;
     int status = RunInstaller();
     WinDestroyMsgQueue(install.hmq);

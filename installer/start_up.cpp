@@ -56,7 +56,8 @@ BOOL FinishRemoval() {
     std::string left;
     int error = 0;
     if (AwaitAbandonedCopy(removalWaitMs, left, error)) return TRUE;
-    std::fprintf(stderr, "install: could not remove the incomplete file %s: %s\n", left.c_str(),
+    std::fprintf(stderr, "install: could not remove the incomplete file %s: %s\n",
+                 crt_printable(left, CRT_PRINTABLE_MOST).c_str(),
                  error ? std::strerror(error) : "the drive does not answer");
     return FALSE;
 }
@@ -66,6 +67,16 @@ BOOL FinishRemoval() {
 void EndWithoutDisplay() {
     BeginRemoval();
     FinishRemoval();
+}
+
+PCSZ UnusableProgramPath(PCSZ host, PCSZ dos) {
+    if (std::strchr(host, '\\')) return "its path holds a backslash, which would be read as a separator";
+    CHAR commandFile[CCHPATH];
+    size_t length = std::strlen(dos);
+    if (length < sizeof commandFile) std::memcpy(commandFile, dos, length + 1);
+    if (length >= sizeof commandFile || !ReplaceExtension(commandFile, sizeof commandFile, ".INS"))
+        return "its path is too long for the name of its INSTALL.INS (259 characters at most)";
+    return nullptr;
 }
 
 BOOL StartInstaller(PCSZ programPath) {

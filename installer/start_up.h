@@ -8,6 +8,13 @@
 // border and a window list entry.
 inline constexpr ULONG installFrameFlags = 0x0A0B;
 
+// Null when the installer can run from its own file, `host` on the host and
+// `dos` as a DOS path; else why not, for a line on stderr. A \ in a host
+// name would split it as a DOS path does, and the installer would read
+// another directory's command file; a DOS path whose command file's name
+// would not fit CCHPATH bytes would name none.
+PCSZ UnusableProgramPath(PCSZ host, PCSZ dos);
+
 // Everything up to the placed main window: the shared cells, the command
 // file and source directory from the program's own path, the window system,
 // the two classes, and the main window, whose creation runs the destination

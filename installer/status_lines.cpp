@@ -1,9 +1,12 @@
 #include "status_lines.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "crt.h"
 #include "install_messages.h"
+#include "paths.h"
 #include "pmgpi.h"
 
 namespace {
@@ -67,4 +70,15 @@ SHORT ReadStatusLines(CHAR lines[STATUS_LINES][CCHTEXT]) {
     std::lock_guard hold(s.lock);
     std::memcpy(lines, s.line, sizeof s.line);
     return s.count;
+}
+
+void ReportReason(const std::string& path, const std::string& reason) {
+    // The reason is what the user needs; the path gives way to it.
+    size_t room = CCHTEXT - 1 - 2 - 4;
+    ULONG limit = static_cast<ULONG>(reason.size() + 10 < room ? room - reason.size() : 10);
+    std::string shownPath(path.size() + 5, '\0');
+    ShortenPathForDisplay(shownPath.data(), path.c_str(), limit);
+    shownPath.resize(std::strlen(shownPath.c_str()));
+    AppendStatusLine((shownPath + ": " + reason).c_str());
+    std::fprintf(stderr, "install: %s: %s\n", crt_printable(path, CRT_PRINTABLE_MOST).c_str(), reason.c_str());
 }

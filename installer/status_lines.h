@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "install_state.h"
 
@@ -13,6 +14,11 @@ inline constexpr ULONG statusPathLimit = 30;
 // are used) and posts UM_STATUSCHANGED. A text over 79 characters is cut to
 // 79, ending in "...".
 void AppendStatusLine(PCSZ text);
+
+// Why something failed, as one more line: the host path (shortened as far
+// as the reason needs) and the reason. Standard error gets the same line
+// with the whole path.
+void ReportReason(const std::string& path, const std::string& reason);
 
 // The message's text with each %s filled, in order, by the arguments; a
 // message the table lacks becomes "Unknown message number".

@@ -9,64 +9,78 @@ namespace {
 
 // Kept apart from the lock an open on a hung drive may hold, so the end can
 // always tell which file it leaves.
-void SetWriting(const char* destination) {
+void SetWriting(const std::string& file) {
     std::lock_guard told(install.unfinished.outcomeLock);
-    install.unfinished.writing = destination ? destination : "";
+    install.unfinished.writing = file;
 }
 
-// A destination that cannot be written may still be the source itself.
-bool ReadsAsSource(const char* destination, CRT_FILE* source) {
-    CRT_FILE* file = crt_fopen(destination, "rb");
-    bool same = file && crt_fsame(file, source) == 1;
-    if (file) crt_fclose(file);
-    return same;
+void Forget(UnfinishedCopy& u) {
+    crt_newfile_free(u.file);
+    u.file = nullptr;
+    SetWriting("");
 }
 
 }  // namespace
 
-CopyTarget OpenUnfinishedCopy(const char* destination, CRT_FILE* source, CRT_FILE*& file) {
-    // Held across the open, so the end cannot fall between the file's
-    // truncation and its being remembered.
+CopyTarget OpenUnfinishedCopy(CRT_DIR* dir, const char* name, CRT_FILE* source, CRT_FILE*& file) {
+    // Held across the creation, so the end cannot fall between the file's
+    // being made and its being remembered.
     UnfinishedCopy& u = install.unfinished;
     std::lock_guard hold(u.lock);
     file = nullptr;
     if (u.ending) return CopyTarget::refused;
-    SetWriting(destination);
-    CRT_FILE* out = crt_fopen_untruncated(destination, source);
+    // When it cannot be told, nothing is replaced either.
+    int same = crt_fsame_below(dir, name, source);
+    if (same != 0) return same == 1 ? CopyTarget::source : CopyTarget::refused;
+    SetWriting(crt_dir_hostpath(dir, name));
+    CRT_FILE* out = crt_fcreate_below(dir, name, source);
     if (!out) {
-        SetWriting(nullptr);
-        return ReadsAsSource(destination, source) ? CopyTarget::source : CopyTarget::refused;
+        SetWriting("");
+        return CopyTarget::refused;
     }
-    // When it cannot be told, the file is not emptied either.
-    int same = crt_fsame(out, source);
-    if (same != 0 || crt_ftruncate(out, 0) != 0) {
-        SetWriting(nullptr);
-        crt_fclose(out);
-        return same == 1 ? CopyTarget::source : CopyTarget::refused;
-    }
-    u.path = destination;
+    u.file = crt_fnewfile(out);
+    SetWriting(crt_newfile_hostpath(u.file));
     file = out;
     return CopyTarget::opened;
+}
+
+bool PlaceFinishedCopy(CRT_FILE* file) {
+    UnfinishedCopy& u = install.unfinished;
+    std::lock_guard hold(u.lock);
+    // Once the end has begun, a copy that completes is still the end's to
+    // remove: the installation stays as unfinished as it was.
+    if (u.ending) {
+        errno = ECANCELED;
+        return false;
+    }
+    if (crt_fplace(file) != 0) return false;
+    Forget(u);
+    return true;
+}
+
+void DiscardUnfinishedCopy() {
+    UnfinishedCopy& u = install.unfinished;
+    std::lock_guard hold(u.lock);
+    if (u.ending) return;
+    crt_newfile_remove(u.file);
+    Forget(u);
 }
 
 void CopyFinished() {
     UnfinishedCopy& u = install.unfinished;
     std::lock_guard hold(u.lock);
-    // Once the end has begun, a copy that completes is still the end's to
-    // remove: the installation stays as unfinished as it was.
     if (u.ending) return;
-    u.path.clear();
-    SetWriting(nullptr);
+    Forget(u);
 }
 
 void AbandonUnfinishedCopy() {
     UnfinishedCopy& u = install.unfinished;
     std::lock_guard hold(u.lock);
     u.ending = true;
-    int error = 0;
-    if (!u.path.empty() && crt_remove(u.path.c_str()) != 0 && errno != ENOENT) error = errno;
-    u.path.clear();
-    if (!error) SetWriting(nullptr);
+    int error = u.file && crt_newfile_remove(u.file) != 0 ? errno : 0;
+    crt_newfile_free(u.file);
+    u.file = nullptr;
+    if (!error) SetWriting("");
     std::lock_guard told(u.outcomeLock);
     u.removeError = error;
     u.removalDone = true;
@@ -79,7 +93,7 @@ bool BeginAbandoningUnfinishedCopy() {
     {
         std::unique_lock hold(u.lock, std::try_to_lock);
         if (hold) u.ending = true;
-        if (hold && u.path.empty()) {
+        if (hold && !u.file) {
             std::lock_guard told(u.outcomeLock);
             u.removeError = 0;
             u.removalDone = true;

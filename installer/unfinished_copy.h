@@ -1,6 +1,6 @@
-// The destination file a copy is writing, so that the end of the program,
-// which takes the copy thread with it wherever it is, can remove the file it
-// cut short instead of leaving an incomplete copy that looks installed.
+// The new file a copy is writing, so that the end of the program, which
+// takes the copy thread with it wherever it is, can remove the file it cut
+// short instead of leaving an incomplete copy behind.
 #pragma once
 
 #include <string>
@@ -8,16 +8,22 @@
 #include "crt.h"
 
 enum class CopyTarget {
-    opened,   // emptied and remembered: the copy may write it
-    source,   // the source's own file under another name: left untouched
-    refused,  // it cannot be opened, or the program has begun to end
+    opened,   // a new file, remembered: the copy may write it
+    source,   // the name is the source's own file: left untouched
+    refused,  // it cannot be created, or the program has begun to end
 };
 
-// Opens the destination for writing and remembers it. It is emptied only
-// once it is known not to be the file `source` is reading, however it was
-// named: emptying that would destroy the source.
-CopyTarget OpenUnfinishedCopy(const char* destination, CRT_FILE* source, CRT_FILE*& file);
-// The copy is over, verified or deleted: there is nothing to remove.
+// Begins the new file that is to take `name` below `dir`, and remembers it.
+// Nothing is begun when that name is the file `source` is reading, however
+// it is named: replacing that would only copy the source onto itself.
+CopyTarget OpenUnfinishedCopy(CRT_DIR* dir, const char* name, CRT_FILE* source, CRT_FILE*& file);
+// Puts the verified file in place of its name; false (errno set) when it
+// could not be, or the program has begun to end, and the file stays the
+// end's to remove.
+bool PlaceFinishedCopy(CRT_FILE* file);
+// The copy failed: removes its new file, when it is still the one begun.
+void DiscardUnfinishedCopy();
+// The copy is over, placed or removed: there is nothing to remove.
 void CopyFinished();
 
 // At the end of the program: removes the file of a copy still under way, and

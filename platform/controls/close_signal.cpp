@@ -16,6 +16,7 @@
 #include "core/queue.h"
 #include "core/state.h"
 #include "host/closing_signals.h"
+#include "host/printable.h"
 
 namespace platform::controls {
 
@@ -99,7 +100,8 @@ void on_host_lost(bool can_return) {
             std::at_quick_exit(end_lost_at_exit);
             std::thread([] {
                 platform::clock().sleep(grace_ms);
-                dprintf(STDERR_FILENO, "%s: did not finish closing; ending\n", program_invocation_short_name);
+                dprintf(STDERR_FILENO, "%s: did not finish closing; ending\n",
+                        host::printable_program_name().c_str());
                 _exit(1);
             }).detach();
         }

@@ -8,29 +8,16 @@
 #include <string_view>
 
 #include "crt.h"
+#include "dos/crt_stream.h"
 #include "dos/dos_path.h"
 #include "host/host_io.h"
 
 namespace {
 
-constexpr size_t buffer_size = 64 * 1024;
 constexpr size_t writeback_step = 8 << 20;
 constexpr unsigned char ctrl_z = 0x1A;
 
 }  // namespace
-
-struct CRT_FILE {
-    int fd = -1;
-    bool reading = false;
-    bool text = false;
-    bool eof = false;
-    bool error = false;
-    bool ended = false;  // a text stream met its Ctrl-Z: nothing after it is read
-    std::unique_ptr<unsigned char[]> buf{new unsigned char[buffer_size]};
-    size_t pos = 0;  // reading: the unread bytes are [pos, len)
-    size_t len = 0;  // writing: [0, len) waits to be written
-    size_t unstarted = 0;  // written bytes the device has not been asked to take yet
-};
 
 namespace {
 
@@ -117,14 +104,18 @@ CRT_FILE* open_stream(const char* path, int flags, bool reading, bool text, mode
         errno = refused;
         return nullptr;
     }
+    return make_stream(fd, reading, text);
+}
+
+}  // namespace
+
+CRT_FILE* make_stream(int fd, bool reading, bool text) {
     auto* f = new CRT_FILE;
     f->fd = fd;
     f->reading = reading;
     f->text = text;
     return f;
 }
-
-}  // namespace
 
 CRT_FILE* crt_fopen(const char* path, const char* mode) {
     int flags = 0;

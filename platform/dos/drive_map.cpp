@@ -14,6 +14,7 @@
 
 #include "doscalls.h"
 #include "dos/fs_provider.h"
+#include "host/printable.h"
 #include "host/user_dirs.h"
 
 namespace platform::dos {
@@ -83,7 +84,7 @@ void DriveMap::reload_mounts_locked() {
         if (poll(&p, 1, 0) <= 0 || !(p.revents & (POLLPRI | POLLERR))) return;
     }
     auto m = read_mount_table(settings_.mountinfo);
-    if (!m) report_locked("cannot read the mount table " + settings_.mountinfo);
+    if (!m) report_locked("cannot read the mount table " + host::printable(settings_.mountinfo));
     std::vector<Mount> now = m ? std::move(*m) : std::vector<Mount>{};
     if (now == mounts_) return;
     mounts_ = std::move(now);
@@ -95,7 +96,7 @@ void DriveMap::reload_mounts_locked() {
 // Whatever sits where the file should be, reading it never blocks and never
 // takes more than the limit; what is no drive map leaves the defaults.
 bool DriveMap::file_readable_locked(const host::file_text& in) {
-    const std::string& f = settings_.map_file;
+    std::string f = host::printable(settings_.map_file);
     switch (in.status) {
     case host::read_status::ok:
     case host::read_status::missing:
@@ -123,7 +124,8 @@ void DriveMap::take_file_locked(const DriveMapFile& file) {
     letters_ = compose_letters(file_, settings_.home, unsaved_);
     assign_due_ = true;
     for (const DriveMapProblem& p : file.problems)
-        report_locked(settings_.map_file + " line " + std::to_string(p.line) + ": " + p.reason + ": " + p.text);
+        report_locked(host::printable(settings_.map_file) + " line " + std::to_string(p.line) + ": " + p.reason +
+                      ": " + host::printable(p.text));
 }
 
 void DriveMap::reload_file_locked() {
@@ -168,11 +170,12 @@ DriveMap::FileLock DriveMap::lock_file(Millis deadline) {
 void DriveMap::note_locked(const LetterChoice& choice) {
     if (choice.unanswered) assign_due_ = true;
     unusable_.insert(choice.unusable.begin(), choice.unusable.end());
-    for (const std::string& target : choice.no_letter_left) report_locked("no drive letter left for " + target);
+    for (const std::string& target : choice.no_letter_left)
+        report_locked("no drive letter left for " + host::printable(target));
 }
 
 void DriveMap::cannot_save_locked(const LetterChoice& choice, int error) {
-    report_locked("cannot save drive letters in " + settings_.map_file + " (" + std::strerror(error) +
+    report_locked("cannot save drive letters in " + host::printable(settings_.map_file) + " (" + std::strerror(error) +
                   "); they last until the program ends");
     keep_unsaved_locked(choice.added);
 }
@@ -236,7 +239,7 @@ void DriveMap::settle(const std::map<int, FsAnswer>& answers, uint64_t generatio
     std::lock_guard lock(mutex_);
     if (generation != mounts_generation_ || file.busy) {
         if (file.busy)
-            report_locked(settings_.map_file +
+            report_locked(host::printable(settings_.map_file) +
                           " is locked by another program: new drives get their letters once it is free");
         assign_due_ = true;
         return;

@@ -8,6 +8,7 @@
 #include "drivers/choose_driver.h"
 #include "drivers/headless/headless_driver.h"
 #include "drivers/sdl/sdl_driver.h"
+#include "host/printable.h"
 
 namespace platform {
 
@@ -18,7 +19,8 @@ bool install_default_driver() {
         return true;
     }
     if (choice && *choice && std::strcmp(choice, "sdl") != 0) {
-        std::fprintf(stderr, "ORVANE_DRIVER=%s is not a driver; use sdl or headless\n", choice);
+        std::fprintf(stderr, "ORVANE_DRIVER=%s is not a driver; use sdl or headless\n",
+                     host::printable(choice).c_str());
         return false;
     }
     std::string error;
@@ -29,7 +31,7 @@ bool install_default_driver() {
     std::fprintf(stderr,
                  "cannot open a window (%s): run on a desktop, under a virtual X server "
                  "(xvfb-run -a %s), or with ORVANE_DRIVER=headless\n",
-                 error.c_str(), program_invocation_short_name);
+                 host::printable(error).c_str(), host::printable_program_name().c_str());
     return false;
 }
 

@@ -12,6 +12,7 @@
 #include "core/driver.h"
 #include "core/window.h"
 #include "gpi/font_face.h"
+#include "host/printable.h"
 
 namespace platform::gpi {
 
@@ -83,7 +84,7 @@ std::string key_of(const FaceRequest& r) {
 
 [[noreturn]] void missing_default_font() {
     std::fprintf(stderr, "%s: cannot find the font %s; install the package fonts-dejavu-core\n",
-                 program_invocation_short_name, default_family);
+                 host::printable_program_name().c_str(), default_family);
     std::exit(2);
 }
 

@@ -15,6 +15,7 @@
 #include "help/help_instance.h"
 #include "help/library_file.h"
 #include "help/viewer.h"
+#include "host/printable.h"
 #include "pmctl.h"
 #include "pmhelp.h"
 
@@ -33,7 +34,9 @@ std::map<HWND, HWND>& associations() {
 
 USHORT window_id(HWND hwnd) { return WinQueryWindowUShort(hwnd, QWS_ID); }
 
-void say(const std::string& message) { std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, message.c_str()); }
+void say(const std::string& message) {
+    std::fprintf(stderr, "%s: %s\n", host::printable_program_name().c_str(), message.c_str());
+}
 
 // The panel for help asked in `asking` (a frame, dialog or message box)
 // about one of its items: the item's own panel when the window's subtable

@@ -8,6 +8,7 @@
 #include "core/cp437.h"
 #include "dos/dos_path.h"
 #include "host/host_io.h"
+#include "host/printable.h"
 #include "pmhelp.h"
 
 namespace platform::help {
@@ -32,7 +33,7 @@ std::string where_looked(const std::vector<std::string>& candidates) {
     std::string out;
     for (size_t i = 0; i < candidates.size(); ++i) {
         std::string dir = std::filesystem::path(candidates[i]).parent_path().string();
-        out += (i == 0 ? "" : i + 1 == candidates.size() ? " or " : ", ") + dir;
+        out += (i == 0 ? "" : i + 1 == candidates.size() ? " or " : ", ") + host::printable(dir);
     }
     return out;
 }
@@ -93,36 +94,38 @@ LoadedLibrary load_library(std::string_view name, const Places& places) {
             if (f.status == host::read_status::missing) continue;
         }
         out.path = path;
+        std::string shown = host::printable(path);
         switch (f.status) {
         case host::read_status::ok:
             break;
         case host::read_status::not_regular:
             out.error = HMERR_READ_LIB_FILE;
-            out.message = "the help library " + path + " is not a plain file";
+            out.message = "the help library " + shown + " is not a plain file";
             return out;
         case host::read_status::too_large:
             out.error = HMERR_READ_LIB_FILE;
-            out.message = "the help library " + path + " is larger than " + std::to_string(most_bytes >> 20) + " MiB";
+            out.message = "the help library " + shown + " is larger than " + std::to_string(most_bytes >> 20) + " MiB";
             return out;
         default:
             out.error = HMERR_READ_LIB_FILE;
-            out.message = "cannot read the help library " + path + ": " + std::strerror(f.error);
+            out.message = "cannot read the help library " + shown + ": " + std::strerror(f.error);
             return out;
         }
         ParseResult r = parse_library(f.text);
         if (!r.library) {
             out.error = HMERR_INVALID_LIB_FILE;
-            out.message = "the help library " + path + ", line " + std::to_string(r.error.line) + ": " +
-                          cp437_to_utf8(r.error.what);
+            out.message = "the help library " + shown + ", line " + std::to_string(r.error.line) + ": " +
+                          host::printable(cp437_to_utf8(r.error.what));
             return out;
         }
         out.library = std::make_shared<const Library>(std::move(*r.library));
         return out;
     }
     out.error = HMERR_OPEN_LIB_FILE;
+    std::string shown = host::printable(name);
     out.message = candidates.empty() || has_directory(name)
-                      ? "cannot find the help library " + std::string(name)
-                      : "cannot find the help library " + std::string(name) + " in " + where_looked(candidates);
+                      ? "cannot find the help library " + shown
+                      : "cannot find the help library " + shown + " in " + where_looked(candidates);
     return out;
 }
 

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <string_view>
 
 #define CRT_EOF (-1)
 
@@ -71,6 +73,59 @@ char* crt_getcwd(char* buf, size_t size);
 // when it does not fit in `size` bytes.
 char* crt_dospath(const char* host, char* buf, size_t size);
 
+// ---- names below a directory held open -------------------------------------
+// A directory is opened once, and every name below it is then found from it
+// by descriptor, each level whatever its case: no rename or link made
+// meanwhile above or inside it can lead a call out of it. A link inside that
+// stays inside is followed; one that would lead out is refused (EXDEV).
+// Names hold \ or / between levels, and no ".." level.
+struct CRT_DIR;
+
+// The directory `path` names (DOS or host path; links in it are followed:
+// it is the caller's choice). Null when it is no directory or cannot be
+// opened.
+CRT_DIR* crt_opendir(const char* path);
+// The directory `name` below `d`, each missing level created when `create`
+// is non-zero. Null on failure; `d` stays open.
+CRT_DIR* crt_opendir_below(CRT_DIR* d, const char* name, int create);
+void crt_closedir(CRT_DIR* d);
+// The host path of `d`, or of `name` below it as it would be found now.
+std::string crt_dir_hostpath(CRT_DIR* d, const char* name = nullptr);
+// After a failed call of this section or of the streams below: the host
+// path it failed on, as far as it got. errno says why.
+std::string crt_failed_hostpath();
+
+// A regular file below `d` opened as crt_fopen opens it ("r" or "rb").
+CRT_FILE* crt_fopen_below(CRT_DIR* d, const char* name, const char* mode);
+// 1 when `name` below `d` is the file `f` is open on, however it is named
+// (a link, another spelling, a bind mount); 0 when it is not or nothing is
+// there; -1 when it cannot be told.
+int crt_fsame_below(CRT_DIR* d, const char* name, CRT_FILE* f);
+// A new file that is to take the name `name` below `d` once complete: it is
+// written under a name of its own, created in that directory and never
+// found there, so no file, link or hard link at `name` is written through.
+// Permissions as crt_fopen_untruncated gives them. It can be read back
+// (crt_freadback), then put in place (crt_fplace) or removed (crt_fdiscard).
+CRT_FILE* crt_fcreate_below(CRT_DIR* d, const char* name, CRT_FILE* like);
+// Writes what is buffered, drops the file's pages from the cache (so what
+// is read next comes from the device, where the file system allows) and
+// reads the file again from its first byte: 0 or CRT_EOF.
+int crt_freadback(CRT_FILE* f);
+// Renames the new file over its name, replacing a file or link there (a
+// directory there is an error, EISDIR), and syncs the directory: 0 or -1.
+int crt_fplace(CRT_FILE* f);
+// The new file of `f` as a handle of its own, so that any thread can remove
+// it while the stream is in use or once it is gone (crt_newfile_remove).
+// Null when `f` has no new file waiting.
+struct CRT_NEWFILE;
+CRT_NEWFILE* crt_fnewfile(CRT_FILE* f);
+// Removes the new file when it is still the one created and not put in
+// place: 0 then, or when it has gone; -1 with errno otherwise.
+int crt_newfile_remove(CRT_NEWFILE* n);
+// Its host path, for messages.
+std::string crt_newfile_hostpath(CRT_NEWFILE* n);
+void crt_newfile_free(CRT_NEWFILE* n);
+
 // Starts entry(arg) on a new thread whose stack has at least `stack_size`
 // bytes, and never less than the system's default: a positive thread
 // number, or -1 when the thread could not be started.
@@ -100,3 +155,13 @@ int crt_dir_writable(const char* path);
 // missing), as a host path: $XDG_CONFIG_HOME/orvane, else ~/.config/orvane.
 // Zero when there is none or it does not fit.
 int crt_user_settings_dir(char* buf, size_t size);
+
+// ---- outside text in a diagnostic ------------------------------------------
+// The text as a line on a terminal may show it: each byte below 0x20, and
+// 0x7F, written as \xNN (ESC is \x1b), so a name or a line read cannot move
+// the cursor, retitle the window or end the line; bytes from 0x80 pass, so
+// UTF-8 stays readable. Longer text keeps at most `most` of its bytes, never
+// half a UTF-8 character, and "..." follows. CRT_PRINTABLE_MOST is a bound
+// for a name, path or line: one message stays one line.
+#define CRT_PRINTABLE_MOST 512
+std::string crt_printable(std::string_view text, size_t most);

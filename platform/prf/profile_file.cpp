@@ -14,6 +14,7 @@
 #include <set>
 
 #include "host/host_io.h"
+#include "host/printable.h"
 #include "prf/text_format.h"
 
 namespace platform::prf {
@@ -29,8 +30,9 @@ void tell_once(const std::string& path, const std::string& message) {
 }
 
 void tell_damaged(const std::string& path, const char* why) {
-    tell_once(path, "the profile " + path + " " + why + ": it is read as empty, and the next save keeps it as " +
-                        path + ".bad");
+    std::string shown = host::printable(path);
+    tell_once(path, "the profile " + shown + " " + why + ": it is read as empty, and the next save keeps it as " +
+                        shown + ".bad");
 }
 
 // A missing file behind a symbolic link is worth a word: the link is
@@ -40,7 +42,7 @@ void tell_if_dangling(const std::string& path) {
     ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);
     if (n <= 0) return;
     target[n] = 0;
-    tell_once(path, "the profile " + path + " is a link to " + target +
+    tell_once(path, "the profile " + host::printable(path) + " is a link to " + host::printable(target) +
                         ", which does not exist: it is read as empty, and the next save creates it");
 }
 
@@ -78,7 +80,7 @@ loaded load_profile_file(const std::string& path) {
         tell_damaged(path, ("is over " + std::to_string(max_profile_size >> 20) + " MiB").c_str());
         return {load_status::bad, {}};
     case host::read_status::failed:
-        tell_once(path, "cannot read the profile " + path + " (" + std::strerror(file.error) +
+        tell_once(path, "cannot read the profile " + host::printable(path) + " (" + std::strerror(file.error) +
                             "): it is read as empty, and nothing is saved to it until it can be read");
         return {load_status::unreadable, {}};
     }
@@ -91,7 +93,7 @@ loaded load_profile_file(const std::string& path) {
 }
 
 void tell_not_a_profile(const std::string& path) {
-    tell_once(path, "the profile " + path + " is a directory: nothing is read from it or saved to it");
+    tell_once(path, "the profile " + host::printable(path) + " is a directory: nothing is read from it or saved to it");
 }
 
 bool update_profile_file(const std::string& path, const std::function<bool(profile_data&)>& change) {

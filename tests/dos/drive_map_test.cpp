@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <semaphore>
 
@@ -162,17 +163,21 @@ TEST_F(DriveMapTest, ADirectoryLetterIsThereWhileTheDirectoryExists) {
 }
 
 TEST_F(DriveMapTest, BrokenLinesAreReportedOnceAndSkipped) {
-    write_file(dir / "config/orvane/drives", fixture("broken.drives"));
+    // The last line would retitle the terminal and clear it, were it shown as it is.
+    write_file(dir / "config/orvane/drives", fixture("broken.drives") + "L:\tdir\x1b]2;owned\x07\x1b[2J /x\n");
     testing::internal::CaptureStderr();
     DriveMap map(settings());
     present(map);
     present(map);
     std::string err = testing::internal::GetCapturedStderr();
-    for (const char* line : {"line 4:", "line 5:", "line 6:", "line 7:", "line 8:", "line 11:"}) {
+    for (const char* line : {"line 4:", "line 5:", "line 6:", "line 7:", "line 8:", "line 11:",
+                             "line 12: unknown kind (mount or dir): L:\\x09dir\\x1b]2;owned\\x07\\x1b[2J /x\n"}) {
         size_t at = err.find(line);
         EXPECT_NE(at, std::string::npos) << line << "\n" << err;
         EXPECT_EQ(err.find(line, at + 1), std::string::npos) << line << "\n" << err;
     }
+    auto raw = [](unsigned char c) { return (c < 0x20 && c != '\n') || c == 0x7F; };
+    EXPECT_FALSE(std::any_of(err.begin(), err.end(), raw)) << err;
     // A, C, D, E and J are taken; A:'s directory lies on /, so /boot/efi is
     // the first to get a letter.
     EXPECT_EQ(map.root(5), "/boot/efi");

@@ -317,7 +317,8 @@ TEST_F(CopyThreadTest, StartUpStatusLinesOfFailedStarts) {
     std::strcpy(install.installPath, "Q:\\ORVMON");
     user.on_box("Can't create").press("OK");
     RunInstallation();
-    EXPECT_EQ(StatusLines(), (std::vector<std::string>{"Reading command file A:\\INSTALL.INS", "Creating Q:\\ORVMON"}));
+    EXPECT_EQ(StatusLines(), (std::vector<std::string>{"Reading command file A:\\INSTALL.INS", "Creating Q:\\ORVMON",
+                                                       "Q:\\ORVMON: No such file or directory"}));
 }
 
 // Cancel pressed while a file is copied: the copy runs on behind the box;

@@ -248,8 +248,8 @@ TEST_F(ProgramTest, CancelDuringACopyShowsItsBoxAndLeavesNoIncompleteFile) {
     programEnded = &ended;
     // The user presses Cancel while ORVMON.HLP is being copied; the copy goes
     // on until the program has ended.
-    copyCheckHook = [](PCSZ destination) {
-        if (!std::string(destination).ends_with("ORVMON.HLP")) return;
+    copyCheckHook = [](PCSZ written) {
+        if (std::string(written).find("/.ORVMON.HLP.new-") == std::string::npos) return;
         windowThreadAction = [] { ScriptedUser* u = activeUser; u->press(install.hwndMain, "Cancel"); };
         WinPostMsg(install.hwndMain, UM_TEST_ACT, nullptr, nullptr);
         while (!*programEnded) platform::clock().sleep(100);

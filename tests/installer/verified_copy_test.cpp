@@ -23,13 +23,22 @@ protected:
     ~VerifiedCopyTest() override { copyCheckHook = nullptr; }
 
     BOOL Copy(const fs::path& from, const fs::path& to, bool notify = true) {
-        BOOL ok = CopyFileVerified(from.c_str(), to.c_str(), notify ? main : NULLHANDLE);
+        BOOL ok = CopyFileVerified(from.c_str(), to.c_str(), notify ? main : NULLHANDLE, &why);
         session.run_until_idle();
         return ok;
     }
 
+    // The new files a copy writes before one takes its name.
+    std::vector<fs::path> NewFiles() const {
+        std::vector<fs::path> out;
+        for (const auto& e : fs::directory_iterator(dir.path()))
+            if (e.path().filename().string().find(".new-") != std::string::npos) out.push_back(e.path());
+        return out;
+    }
+
     TempDir dir;
     fs::path src = dir / "source.bin", dst = dir / "copy.bin";
+    CopyFailure why;  // of the last Copy
 };
 
 TEST_F(VerifiedCopyTest, CopiesEveryByteAndCountsInStepsOf1024) {
@@ -47,7 +56,7 @@ TEST_F(VerifiedCopyTest, CopiesEveryByteAndCountsInStepsOf1024) {
         log.clear();
         std::string bytes = Pattern(c.size, unsigned(c.size));
         WriteFile(src, bytes);
-        EXPECT_TRUE(Copy(src, dst)) << c.size;
+        EXPECT_TRUE(Copy(src, dst)) << c.size << ": " << why.path << ": " << why.reason;
         EXPECT_EQ(ReadFile(dst), bytes) << c.size;
         EXPECT_EQ(Values(UM_BYTESCOPIED), c.posts) << c.size;
     }
@@ -179,16 +188,27 @@ TEST_F(VerifiedCopyTest, ACopyOntoItselfIsSeenThroughABindMount) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the source lost its bytes; 2: the copy failed";
 }
 
-TEST_F(VerifiedCopyTest, ADestinationThatCannotBeOpenedIsLeftAsItWas) {
+// A read-only file is replaced, as a package manager replaces it; one that
+// cannot be replaced at all is left as it was.
+TEST_F(VerifiedCopyTest, ADestinationThatCannotBeReplacedIsLeftAsItWas) {
     WriteFile(src, Pattern(2000));
     WriteFile(dst, "old content");
+    fs::permissions(dst, fs::perms::owner_read);
+    EXPECT_TRUE(Copy(src, dst));
+    EXPECT_EQ(ReadFile(dst), Pattern(2000));
+    WriteFile(dst, "old content");
+    log.clear();
     fs::create_directories(dir / "adir");
-    {
+    if (geteuid() == 0) {
         Unwritable lock(dst);
         if (!lock.ok()) GTEST_SKIP() << "no way to make a file unwritable here";
         EXPECT_FALSE(Copy(src, dst));
         EXPECT_EQ(ReadFile(dst), "old content");
+        EXPECT_EQ(why.path, dst.string());
+        EXPECT_EQ(why.reason, std::strerror(EPERM));
     }
+    EXPECT_TRUE(NewFiles().empty());
+    log.clear();
     EXPECT_FALSE(Copy(src, dir / "adir"));
     EXPECT_TRUE(fs::is_directory(dir / "adir"));
     EXPECT_FALSE(Copy(src, dir / "missing/copy.bin"));
@@ -197,20 +217,18 @@ TEST_F(VerifiedCopyTest, ADestinationThatCannotBeOpenedIsLeftAsItWas) {
     EXPECT_TRUE(PostsToMain().empty());
 }
 
-// What goes wrong after the destination was opened leaves no destination.
-TEST_F(VerifiedCopyTest, FailuresAfterTheOpenDeleteTheDestination) {
-    if (!fs::exists("/dev/full") || !fs::exists("/proc/self/mem")) GTEST_SKIP() << "no /dev/full or /proc/self/mem";
+// What goes wrong once the new file was begun leaves the destination as it
+// was and removes the new file.
+TEST_F(VerifiedCopyTest, FailuresAfterTheOpenLeaveTheDestinationAsItWas) {
+    if (!fs::exists("/proc/self/mem")) GTEST_SKIP() << "no /proc/self/mem";
     WriteFile(src, Pattern(5000));
-    // Every write refused: the device is full.
-    fs::create_symlink("/dev/full", dst);
-    EXPECT_FALSE(Copy(src, dst));
-    EXPECT_FALSE(fs::exists(fs::symlink_status(dst)));
-    EXPECT_TRUE(fs::exists("/dev/full"));
-
     // A source that fails to read: address 0 of the process is not mapped.
-    fs::create_symlink("/proc/self/mem", dir / "unreadable");
-    EXPECT_FALSE(Copy(dir / "unreadable", dst));
+    CopyFailure why;
+    EXPECT_FALSE(CopyFileVerified("/proc/self/mem", dst.c_str(), main, &why));
+    EXPECT_EQ(why.path, "/proc/self/mem");
+    EXPECT_EQ(why.reason, std::strerror(EIO));
     EXPECT_FALSE(fs::exists(dst));
+    EXPECT_TRUE(NewFiles().empty());
 
     struct Fault {
         const char* name;
@@ -222,26 +240,25 @@ TEST_F(VerifiedCopyTest, FailuresAfterTheOpenDeleteTheDestination) {
              WriteFile(d, bytes);
          }},
         {"the file shortened", [](PCSZ d) { fs::resize_file(d, 4999); }},
-        {"the check cannot read", [](PCSZ d) {
+        {"another file put in its place", [](PCSZ d) {
              fs::remove(d);
              fs::create_symlink("/proc/self/mem", d);
          }},
+        {"the file removed", [](PCSZ d) { fs::remove(d); }},
     };
     for (const Fault& f : faults) {
         log.clear();
         copyCheckHook = f.change;
+        WriteFile(dst, "old content");
         EXPECT_FALSE(Copy(src, dst)) << f.name;
-        EXPECT_FALSE(fs::exists(fs::symlink_status(dst))) << f.name;
+        EXPECT_EQ(ReadFile(dst), "old content") << f.name;
+        for (const fs::path& left : NewFiles()) {
+            EXPECT_TRUE(fs::is_symlink(left)) << f.name << ": " << left << " is the copy's, and stayed";
+            fs::remove(left);
+        }
         // The four full blocks written stay counted; no remainder follows.
         EXPECT_EQ(Values(UM_BYTESCOPIED), (std::vector<long long>{1024, 1024, 1024, 1024})) << f.name;
     }
-}
-
-TEST_F(VerifiedCopyTest, ADestinationThatVanishesBeforeTheCheckFailsAndStaysAway) {
-    WriteFile(src, Pattern(100));
-    copyCheckHook = [](PCSZ d) { fs::remove(d); };
-    EXPECT_FALSE(Copy(src, dst));
-    EXPECT_FALSE(fs::exists(dst));
 }
 
 // A full disk: a small tmpfs mounted in a mount namespace of a child
@@ -256,14 +273,15 @@ TEST_F(VerifiedCopyTest, AFullDiskFailsTheCopyAndLeavesNoDestination) {
             mount("tmpfs", (dir / "small").c_str(), "tmpfs", 0, "size=128k") != 0)
             _exit(77);
         fs::path to = dir / "small/copy.bin";
-        BOOL ok = CopyFileVerified(src.c_str(), to.c_str(), NULLHANDLE);
-        _exit(ok ? 1 : fs::exists(to) ? 2 : 0);
+        CopyFailure why;
+        BOOL ok = CopyFileVerified(src.c_str(), to.c_str(), NULLHANDLE, &why);
+        _exit(ok ? 1 : !fs::is_empty(dir / "small") ? 2 : why.reason != std::strerror(ENOSPC) ? 3 : 0);
     }
     int status = 0;
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
     if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot mount a tmpfs here";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the copy succeeded; 2: the destination was left";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the copy succeeded; 2: a file was left; 3: another reason";
 }
 
 // The program ends while a copy is under way: the copy thread, stopped in
@@ -277,16 +295,20 @@ TEST_F(VerifiedCopyTest, ACopyCutOffByTheEndOfTheProgramLeavesNoFile) {
         CopyThreadRun run([&] { result = CopyFileVerified(src.c_str(), dst.c_str(), main); });
         std::error_code ec;
         auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        auto written = [&] { return fs::exists(dst, ec) ? fs::file_size(dst, ec) : 0; };
+        auto written = [&] {
+            auto files = NewFiles();
+            return files.size() == 1 ? fs::file_size(files[0], ec) : 0;
+        };
         while (written() < 256 * 1024 && std::chrono::steady_clock::now() < give_up) std::this_thread::yield();
         EXPECT_EQ(written(), 256u * 1024) << "the copy did not stop in its first post";
         AbandonUnfinishedCopy();
-        EXPECT_FALSE(fs::exists(dst));
+        EXPECT_TRUE(NewFiles().empty());
         WinDestroyWindow(main);
         run.Wait();
     }
     EXPECT_FALSE(result);
     EXPECT_FALSE(fs::exists(dst));
+    EXPECT_TRUE(NewFiles().empty());
     EXPECT_FALSE(CopyFileVerified(src.c_str(), (dir / "later.bin").c_str(), NULLHANDLE));
     EXPECT_FALSE(fs::exists(dir / "later.bin"));
 }
@@ -299,17 +321,21 @@ TEST_F(VerifiedCopyTest, ACopyThatCompletesOnceTheEndHasBegunIsStillRemoved) {
     CRT_FILE* in = crt_fopen(src.c_str(), "rb");
     ASSERT_NE(in, nullptr);
     CRT_FILE* out = nullptr;
-    ASSERT_EQ(OpenUnfinishedCopy(dst.c_str(), in, out), CopyTarget::opened);
-    crt_fclose(out);
+    CRT_DIR* into = crt_opendir(dir.path().c_str());
+    ASSERT_EQ(OpenUnfinishedCopy(into, "copy.bin", in, out), CopyTarget::opened);
     crt_fclose(in);
     // Begun, but its removal has not run yet, as when its thread is slow
     // to start.
     platform::dos::refuse_thread_starts(true);
     EXPECT_FALSE(BeginAbandoningUnfinishedCopy());
     platform::dos::refuse_thread_starts(false);
+    EXPECT_FALSE(PlaceFinishedCopy(out));
+    crt_fclose(out);
     CopyFinished();
     AbandonUnfinishedCopy();
+    crt_closedir(into);
     EXPECT_FALSE(fs::exists(dst));
+    EXPECT_TRUE(NewFiles().empty());
 }
 
 }  // namespace

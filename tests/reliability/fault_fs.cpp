@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <regex>
 
 #include "x_server.h"
 
@@ -224,6 +225,11 @@ std::jthread stuck_when_held(FaultFs& faults, platform::VirtualClock& clock, int
         EXPECT_TRUE(faults.wait_held(n)) << "no call reached the hung file system";
         clock.set_stuck(n);
     });
+}
+
+std::string new_files_starred(std::string text) {
+    static const std::regex random(R"(\.new-[0-9a-z]{8})");
+    return std::regex_replace(text, random, ".new-*");
 }
 
 }  // namespace reliability

@@ -83,4 +83,9 @@ private:
 // A test sets the count back (set_stuck(0)) before it releases them.
 std::jthread stuck_when_held(FaultFs& faults, platform::VirtualClock& clock, int n = 1);
 
+// The installer writes a copy under a name of its own, .NAME.new-XXXXXXXX,
+// beside the NAME it takes once verified: `text` with each such name's
+// random part as *, to compare with what a test expects.
+std::string new_files_starred(std::string text);
+
 }  // namespace reliability

@@ -30,14 +30,14 @@ TEST(InstallerDisplay, TheDisplayGoingAwayEndsItAndLeavesNoPartOfAFileUnnamed) {
         const char* what;
         bool target;  // the mount is C:, else the distribution disk
         std::vector<const char*> rules;
-        const char* named;  // the second line on stderr, or nullptr
+        bool named;  // a second line on stderr names the new file left
     } cases[] = {
-        {"the distribution disk answers slowly", false, {"read slow 200 path=/BIG.DAT"}, nullptr},
+        {"the distribution disk answers slowly", false, {"read slow 200 path=/BIG.DAT"}, false},
         // Its removal gets no answer either: a drive that hangs hangs all.
         {"the drive installed to hangs in a write",
          true,
-         {"write hang path=/ORVMON/BIG.DAT after=65536", "unlink hang path=/ORVMON/BIG.DAT"},
-         "install: could not remove the incomplete file C:\\ORVMON\\BIG.DAT: the drive does not answer\n"},
+         {"write hang path=/ORVMON/.BIG.DAT.new-* after=65536", "unlink hang path=/ORVMON/.BIG.DAT.new-*"},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -90,12 +90,17 @@ TEST(InstallerDisplay, TheDisplayGoingAwayEndsItAndLeavesNoPartOfAFileUnnamed) {
         std::string dialog = find_window(*x, "install");
         ASSERT_FALSE(dialog.empty()) << "no destination dialog";
         x->run("xdotool windowfocus --sync " + dialog + " key Return");
-        fs::path copying = home / "ORVMON/BIG.DAT";
+        fs::path copying;
+        auto copy_begun = [&] {
+            std::error_code ec;
+            for (const auto& e : fs::directory_iterator(home / "ORVMON", ec))
+                if (e.path().filename().string().starts_with(".BIG.DAT.new-")) copying = e.path();
+            return !copying.empty() && fs::file_size(copying, ec) > 0;
+        };
         if (c.target) {
             ASSERT_TRUE(mount.wait_held()) << "the copy never reached the hung write";
         } else {
-            ASSERT_TRUE(eventually([&] { return fs::exists(copying) && fs::file_size(copying) > 0; }))
-                << "the copy did not start";
+            ASSERT_TRUE(eventually(copy_begun)) << "the copy did not start";
         }
 
         x.reset();  // the X server goes
@@ -110,8 +115,15 @@ TEST(InstallerDisplay, TheDisplayGoingAwayEndsItAndLeavesNoPartOfAFileUnnamed) {
         std::string said = read_bytes(errors);
         size_t first = said.find('\n') + 1;
         EXPECT_NE(said.substr(0, first).find("lost the connection to the display"), std::string::npos) << said;
-        EXPECT_EQ(said.substr(first), c.named ? c.named : "") << said;
+        fs::path left_at = (c.target ? mount.mountpoint() : home) / "ORVMON/.BIG.DAT.new-*";
+        EXPECT_EQ(new_files_starred(said.substr(first)),
+                  c.named ? "install: could not remove the incomplete file " + left_at.string() +
+                                ": the drive does not answer\n"
+                          : "")
+            << said;
         mount.heal();
+        if (c.target) copy_begun();
+        EXPECT_FALSE(fs::exists(home / "ORVMON/BIG.DAT")) << "BIG.DAT took its name unfinished";
         if (c.named) {
             EXPECT_TRUE(fs::exists(copying)) << "the file named is not the one left";
         } else {

@@ -79,11 +79,10 @@ TEST_F(InstallerFaults, AHungMountStallsOnlyTheCopyAndCancelLeavesNoPartOfAFile)
         const char* rule;
         int stuck;  // threads held in the mount once Cancel is pressed
         int status;
-        const char* said;  // on stderr
+        bool left;  // stderr names the new file the drive holds
     } cases[] = {
-        {"the distribution disk hangs", true, "read hang path=/ORVMON.HLP", 1, 0, ""},
-        {"the drive installed to hangs", false, "write hang path=/ORVMON/ORVMON.HLP", 2, 1,
-         "install: could not remove the incomplete file C:\\ORVMON\\ORVMON.HLP: the drive does not answer\n"},
+        {"the distribution disk hangs", true, "read hang path=/ORVMON.HLP", 1, 0, false},
+        {"the drive installed to hangs", false, "write hang path=/ORVMON/.ORVMON.HLP.new-*", 2, 1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -109,7 +108,10 @@ TEST_F(InstallerFaults, AHungMountStallsOnlyTheCopyAndCancelLeavesNoPartOfAFile)
         // copy thread still in the mount.
         testing::internal::CaptureStderr();
         EXPECT_EQ(RunInstaller(), c.status);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said);
+        EXPECT_EQ(new_files_starred(testing::internal::GetCapturedStderr()),
+                  c.left ? "install: could not remove the incomplete file " +
+                               (mount->mountpoint() / "ORVMON/.ORVMON.HLP.new-*").string() + ": the drive does not answer\n"
+                         : "");
         user_acts.join();
         EXPECT_TRUE(repainted);
         EXPECT_FALSE(WinIsWindow(0, frame));
@@ -137,7 +139,7 @@ TEST_F(InstallerFaults, AHungMountStallsOnlyTheCopyAndCancelLeavesNoPartOfAFile)
 // wait for the removal so long, and name the file the drive holds.
 TEST_F(InstallerFaults, ADisplayLostInsideAWindowCallStillNamesTheFileLeft) {
     ASSERT_NO_FATAL_FAILURE(TargetOnMount());
-    ASSERT_TRUE(mount->set("write hang path=/ORVMON/ORVMON.HLP"));
+    ASSERT_TRUE(mount->set("write hang path=/ORVMON/.ORVMON.HLP.new-*"));
     ASSERT_TRUE(Start());
     std::atomic<bool> said{false};
     std::string words;
@@ -153,7 +155,9 @@ TEST_F(InstallerFaults, ADisplayLostInsideAWindowCallStillNamesTheFileLeft) {
     });
     session.run_until([&] { return said.load(); });
     lost.join();
-    EXPECT_EQ(words, "install: could not remove the incomplete file C:\\ORVMON\\ORVMON.HLP: the drive does not answer\n");
+    EXPECT_EQ(new_files_starred(words), "install: could not remove the incomplete file " +
+                                            (mount->mountpoint() / "ORVMON/.ORVMON.HLP.new-*").string() +
+                                            ": the drive does not answer\n");
     // Here the process lives on: once the drive answers, the removal that
     // waited is carried out.
     ended = true;
@@ -178,9 +182,9 @@ TEST_F(InstallerFaults, AFailingMediumEndsWithItsErrorAndLeavesNoPartOfAFile) {
          {"ORVMON.EXE"}},
         {"the distribution disk is pulled", true, "read enotconn path=/ORVMON.HLP after=100",
          "Error copying file.", {"ORVMON.EXE"}},
-        {"the drive installed to gives EIO", false, "write eio path=/ORVMON/ORVMON.HLP", "Error copying file.",
+        {"the drive installed to gives EIO", false, "write eio path=/ORVMON/.ORVMON.HLP.new-*", "Error copying file.",
          {"ORVMON.EXE"}},
-        {"the drive installed to fills up", false, "write enospc path=/ORVMON/ORVMON.HLP after=100",
+        {"the drive installed to fills up", false, "write enospc path=/ORVMON/.ORVMON.HLP.new-* after=100",
          "Error copying file.", {"ORVMON.EXE"}},
         {"the drive installed to is read-only", false, "mkdir erofs", "Can't create destination directory", {}},
     };

@@ -142,8 +142,8 @@ TEST_P(InstallerHungTarget, CancelAndOkCloseItAtOnceAndTheFileLeftIsNamed) {
     // Past its first 64 KiB the file gets no answer, and neither does its
     // removal: without that, the removal that waited for the write could
     // still be carried out as the process dies.
-    ASSERT_TRUE(target->set("write hang path=/ORVMON/BIG.DAT after=65536"));
-    ASSERT_TRUE(target->set("unlink hang path=/ORVMON/BIG.DAT"));
+    ASSERT_TRUE(target->set("write hang path=/ORVMON/.BIG.DAT.new-* after=65536"));
+    ASSERT_TRUE(target->set("unlink hang path=/ORVMON/.BIG.DAT.new-*"));
 
     installer = std::make_unique<sdl_test::DemoProcess>(
         *x, (dir / "dist/install").string(),
@@ -188,17 +188,22 @@ TEST_P(InstallerHungTarget, CancelAndOkCloseItAtOnceAndTheFileLeftIsNamed) {
     auto ended = Clock::now() - ok;
     EXPECT_EQ(status, 1) << installer->errors();
     EXPECT_LT(ended, std::chrono::seconds(6));
-    EXPECT_EQ(installer->errors(),
-              "install: could not remove the incomplete file C:\\ORVMON\\BIG.DAT: the drive does not answer\n");
+    EXPECT_EQ(new_files_starred(installer->errors()), "install: could not remove the incomplete file " +
+                                                          (target->mountpoint() / "ORVMON/.BIG.DAT.new-*").string() +
+                                                          ": the drive does not answer\n");
     // The kernel let the process go: nothing of it is still held.
     EXPECT_EQ(target->held(), 0);
 
     target->heal();
     fs::path left = target->backing() / "ORVMON";
     std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(left)) names.insert(e.path().filename());
-    EXPECT_EQ(names, (std::set<std::string>{"BIG.DAT"}));
-    EXPECT_LE(fs::file_size(left / "BIG.DAT"), 65536u);
+    uintmax_t size = 0;
+    for (const auto& e : fs::directory_iterator(left)) {
+        names.insert(new_files_starred(e.path().filename()));
+        size = e.file_size();
+    }
+    EXPECT_EQ(names, (std::set<std::string>{".BIG.DAT.new-*"}));
+    EXPECT_LE(size, 65536u);
 }
 
 INSTANTIATE_TEST_SUITE_P(ByMouseAndKeyboard, InstallerHungTarget,

@@ -43,7 +43,8 @@ struct Case {
     Held held = Held::nothing;
     int status;
     std::vector<std::string> boxes;
-    Files left;  // under the home
+    Files left;                     // under the home
+    const char* reason = nullptr;   // of the one line on stderr, after the path
 };
 
 class InstallerProgram : public ::testing::Test {
@@ -91,7 +92,13 @@ protected:
         if (meanwhile.joinable()) meanwhile.join();
         EXPECT_EQ(outcome.status, c.status) << run.errors();
         EXPECT_EQ(outcome.boxes, c.boxes);
-        EXPECT_EQ(run.errors(), "");
+        if (c.reason) {
+            std::string said = run.errors(), end = std::string(": ") + c.reason + "\n";
+            EXPECT_TRUE(said.starts_with("install: /") && said.ends_with(end) && std::count(said.begin(), said.end(), '\n') == 1)
+                << said;
+        } else {
+            EXPECT_EQ(run.errors(), "");
+        }
         if (mount) mount->heal();
         fs::path home = c.mount == Mount::target ? mount->backing() : run.home();
         EXPECT_EQ(files_under(home), c.left);
@@ -113,7 +120,7 @@ TEST_F(InstallerProgram, EachCommandFileEndsWithItsBoxAndStatus) {
          .left = installedNothing},
         {.what = "empty", .commands = "", .status = 0, .boxes = {"Installation complete!"}, .left = installedFolder},
         {.what = "binary", .commands = pattern(4096), .status = 1, .boxes = {"Error copying file."},
-         .left = installedFolder},
+         .left = installedFolder, .reason = "No such file or directory"},
         {.what = "10 MB on one line", .commands = std::string(10 << 20, 'x'), .status = 1,
          .boxes = {"Bad or missing INSTALL.INS file"}, .left = installedFolder},
     };
@@ -126,25 +133,25 @@ TEST_F(InstallerProgram, AFailingMediumEndsWithItsBoxAndStatusAndNoPartOfAFile) 
     const Case cases[] = {
         {.what = "the distribution disk gives EIO", .mount = Mount::source,
          .rule = "read eio path=/ORVMON.HLP after=100", .status = 1, .boxes = {"Error copying file."},
-         .left = installedExe},
+         .left = installedExe, .reason = "Input/output error"},
         {.what = "the distribution disk is pulled", .mount = Mount::source,
          .rule = "read enotconn path=/ORVMON.HLP after=100", .status = 1, .boxes = {"Error copying file."},
-         .left = installedExe},
+         .left = installedExe, .reason = "Transport endpoint is not connected"},
         {.what = "a file on the distribution disk is cut short while it is copied", .mount = Mount::source,
          .rule = "read hang path=/ORVMON.HLP after=100", .held = Held::cut_short, .status = 1,
-         .boxes = {"Error copying file."}, .left = installedExe},
+         .boxes = {"Error copying file."}, .left = installedExe, .reason = "it ended before all of it was read"},
         // As the session ending closes it, with the copy thread stuck.
         {.what = "SIGTERM while a file is copied", .mount = Mount::source,
          .rule = "read hang path=/ORVMON.HLP after=100", .held = Held::terminated, .status = 0, .boxes = {},
          .left = installedExe},
         {.what = "the drive installed to gives EIO", .mount = Mount::target,
-         .rule = "write eio path=/ORVMON/ORVMON.HLP", .status = 1, .boxes = {"Error copying file."},
-         .left = installedExe},
+         .rule = "write eio path=/ORVMON/.ORVMON.HLP.new-*", .status = 1, .boxes = {"Error copying file."},
+         .left = installedExe, .reason = "Input/output error"},
         {.what = "the drive installed to fills up", .mount = Mount::target,
-         .rule = "write enospc path=/ORVMON/ORVMON.HLP after=100", .status = 1, .boxes = {"Error copying file."},
-         .left = installedExe},
+         .rule = "write enospc path=/ORVMON/.ORVMON.HLP.new-* after=100", .status = 1, .boxes = {"Error copying file."},
+         .left = installedExe, .reason = "No space left on device"},
         {.what = "the drive installed to is read-only", .mount = Mount::target, .rule = "mkdir erofs", .status = 1,
-         .boxes = {"Can't create destination directory"}, .left = installedNothing},
+         .boxes = {"Can't create destination directory"}, .left = installedNothing, .reason = "Read-only file system"},
     };
     for (const Case& c : cases) ASSERT_NO_FATAL_FAILURE(Check(c));
 }
@@ -214,6 +221,37 @@ TEST_F(InstallerProgram, TenThousandFilesAreEachCopiedAndMemoryStaysFlat) {
     if (!sanitized) {
         EXPECT_LE(longer, shorter + 1024) << "KiB at the busiest moment";
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A directory whose host path would read as another as a DOS path, or
+// leaves no room for its command file's name: it is named and refused
+// before anything is read, and the decoy beside it is never opened.
+TEST_F(InstallerProgram, ADirectoryItCannotRunFromIsNamedAndRefused) {
+    InstallerRun run;
+    std::string deep = "d";
+    while (deep.size() < 300) deep += "/" + std::string(60, 'x');
+    struct Case {
+        std::string dir, why;
+    } cases[] = {
+        {"a\\..\\other", "its path holds a backslash, which would be read as a separator"},
+        {deep, "its path is too long for the name of its INSTALL.INS (259 characters at most)"},
+    };
+    fs::create_directories(run.dir() / "other");
+    write_bytes(run.dir() / "other/INSTALL.INS", "DECOY\n");
+    for (const Case& c : cases) {
+        fs::path dir = run.dir() / c.dir;
+        fs::create_directories(dir);
+        fs::copy_file(INSTALLER, dir / "install", fs::copy_options::overwrite_existing);
+        write_bytes(dir / "INSTALL.INS", "ORVMON.EXE\n");
+        sdl_test::DemoProcess installer(*x, (dir / "install").string(), {{"HOME", run.home().string()}});
+        EXPECT_EQ(installer.finish(10000), 1) << c.dir;
+        EXPECT_EQ(installer.errors(), "install: cannot run from " + dir.string() + ": " + c.why + "\n");
+    }
+    EXPECT_EQ(files_under(run.home()), Files{});
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "drivers/sdl/sdl_scale.h"
 #include "drivers/sdl/x11_host.h"
 #include "host/closing_signals.h"
+#include "host/printable.h"
 
 namespace platform {
 
@@ -47,8 +48,8 @@ std::atomic<std::thread::id> host_thread;
 bool lose_display() {
     if (display_lost.exchange(true)) return false;
     const char* name = std::getenv("DISPLAY");
-    std::fprintf(stderr, "%s: lost the connection to the display %s; closing\n", program_invocation_short_name,
-                 name ? name : "");
+    std::fprintf(stderr, "%s: lost the connection to the display %s; closing\n",
+                 host::printable_program_name().c_str(), host::printable(name ? name : "").c_str());
     // The thread that drives the host may be waiting on the dead connection.
     if (int fd = lost_wake_fd.load(); fd >= 0) eventfd_write(fd, 1);
     return true;
@@ -187,7 +188,7 @@ void SdlDriver::destroyed_by_host(unsigned long xid) {
         report_geometry();
         w->destroyed = true;
         std::fprintf(stderr, "%s: another program destroyed one of its windows; closing it\n",
-                     program_invocation_short_name);
+                     host::printable_program_name().c_str());
         if (last_focus_ == id) last_focus_ = 0;
         w->unpushed.clear();
         HostEvent e;

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "host/printable.h"
+
 namespace platform::sdl {
 
 namespace {
@@ -298,8 +300,8 @@ int on_error(Display* d, XErrorEvent* e) {
     char text[128] = "";
     xlib()->get_error_text(d, e->error_code, text, sizeof text);
     std::fprintf(stderr, "%s: the X server refused a request (%s, request %d.%d) for %s 0x%lx; going on\n",
-                 program_invocation_short_name, text, e->request_code, e->minor_code,
-                 ours ? "window" : "resource", e->resourceid);
+                 host::printable_program_name().c_str(), host::printable(text).c_str(), e->request_code,
+                 e->minor_code, ours ? "window" : "resource", e->resourceid);
     return 0;
 }
 }  // namespace

@@ -10,6 +10,7 @@
 // answers one line:
 //
 //   set OP ok | hang | slow MS | ERRNO  [path=/NAME] [after=BYTES] [times=N]
+//                     (a NAME ending in * is every name that begins so)
 //   release           let every held call go on as if nothing had happened
 //                     (a held call whose caller is interrupted or killed
 //                     answers EINTR at once)
@@ -78,13 +79,19 @@ const std::map<std::string, int> errors = {{"eio", EIO},       {"enospc", ENOSPC
 
 // 0 to carry the call out (with `size` perhaps cut short at the rule's
 // offset), or the negative error to answer. Blocks for hang and slow.
+bool Matches(const std::string& rule, std::string_view path) {
+    if (rule.empty()) return true;
+    if (rule.back() == '*') return path.starts_with(std::string_view(rule).substr(0, rule.size() - 1));
+    return rule == path;
+}
+
 int Fault(const char* op, const char* path, off_t offset = 0, size_t* size = nullptr) {
     std::unique_lock lock(faults.mutex);
     ++faults.counts[op];
     auto it = faults.rules.find(op);
     if (it == faults.rules.end()) return 0;
     Rule& r = it->second;
-    if (r.mode == Rule::ok || (!r.path.empty() && r.path != path)) return 0;
+    if (r.mode == Rule::ok || !Matches(r.path, path)) return 0;
     if (r.after >= 0 && size) {
         if (offset + static_cast<long long>(*size) <= r.after) return 0;
         if (offset < r.after) {
