@@ -66,11 +66,12 @@ std::vector<std::string_view> levels(std::string_view name) {
 }
 
 std::atomic<bool> openat2_missing{false};
+std::atomic<bool> openat2_refused{false};
 
 // Opens `below` (levels found so far) from the root, never leaving it.
 int open_beneath(int root, const std::string& below, int flags, mode_t mode = 0) {
     if (below.empty() && (flags & O_DIRECTORY)) return fcntl(root, F_DUPFD_CLOEXEC, 0);
-    if (!openat2_missing) {
+    if (!openat2_missing && !openat2_refused) {
         open_how how{};
         // openat2 refuses flags that mean nothing with O_PATH.
         how.flags = static_cast<unsigned long long>(flags | O_CLOEXEC | ((flags & O_PATH) ? 0 : O_NOCTTY));
@@ -193,6 +194,12 @@ CRT_FILE* create_new(int root, const std::string& root_host, const std::string& 
 }
 
 }  // namespace
+
+namespace platform::dos {
+
+void resolve_without_openat2_for_tests(bool without) { openat2_refused = without; }
+
+}  // namespace platform::dos
 
 NewFile::~NewFile() {
     if (dir >= 0) close(dir);

@@ -38,3 +38,9 @@ struct CRT_FILE {
 
 // Takes `fd`.
 CRT_FILE* make_stream(int fd, bool reading, bool text);
+
+namespace platform::dos {
+// Tests only: names below a directory are found as on a kernel without
+// openat2, one level at a time with no link followed.
+void resolve_without_openat2_for_tests(bool without);
+}  // namespace platform::dos
