@@ -1,5 +1,7 @@
 #include "install_window.h"
 
+#include <algorithm>
+
 #include "copy_thread.h"
 #include "crt.h"
 #include "install_messages.h"
@@ -159,4 +161,44 @@ MRESULT InstallWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case UM_SETTOTAL: SetByteTotal(mp1); break;
     }
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+namespace {
+
+PFNWP standardFrameProc = nullptr;
+
+// The client's least size, from the top as LayOut places it.
+POINTL LeastLayout() {
+    const MainWindowLayout& l = install.layout;
+    LONG ch = l.charHeight, cw = l.charWidth;
+    LONG b = WinQuerySysValue(HWND_DESKTOP, SV_CYSIZEBORDER);
+    BITMAPINFOHEADER logo{sizeof logo, 0, 0, 0, 0};
+    HPS hps = WinGetPS(HWND_DESKTOP);
+    if (HBITMAP bitmap = LoadLogo(hps)) {
+        GpiQueryBitmapParameters(bitmap, &logo);
+        GpiDeleteBitmap(bitmap);
+    }
+    WinReleasePS(hps);
+    LONG cx = std::max<LONG>({static_cast<LONG>(logo.cx) + 2 * b, 40 * cw, 14 * cw + 2 * b});
+    LONG cy = static_cast<LONG>(logo.cy) + 8 * b + 15 * ch;
+    return {cx, cy};
+}
+
+MRESULT LayoutFrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    MRESULT result = standardFrameProc(hwnd, msg, mp1, mp2);
+    if (msg == WM_QUERYTRACKINFO && mp2) {
+        TRACKINFO& ti = *static_cast<PTRACKINFO>(mp2);
+        POINTL least = LeastLayout();
+        ti.ptlMinTrackSize.y += least.y;
+        ti.ptlMinTrackSize.x = std::max<LONG>(ti.ptlMinTrackSize.x, 2 * ti.cxBorder + least.x);
+    }
+    return result;
+}
+
+}  // namespace
+
+void KeepRoomForTheLayout(HWND frame) {
+    if (!frame) return;
+    standardFrameProc = WinSubclassWindow(frame, LayoutFrameProc);
+    WinSendMsg(frame, WM_UPDATEFRAME, nullptr, nullptr);
 }

@@ -8,3 +8,7 @@
 #define INSTALL_CLASS "Nexa Install"
 
 MRESULT InstallWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+
+// The frame's least size also holds the whole layout: the logo, the title,
+// the bar, the five status lines and Cancel.
+void KeepRoomForTheLayout(HWND frame);

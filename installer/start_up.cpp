@@ -103,6 +103,7 @@ BOOL StartInstaller(PCSZ programPath) {
     HWND client = 0;
     install.hwndFrame =
         WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, INSTALL_CLASS, nullptr, WS_VISIBLE, NULLHANDLE, 0, &client);
+    KeepRoomForTheLayout(install.hwndFrame);
     PlaceMainFrame(install.hwndFrame);
     return TRUE;
 }

@@ -138,3 +138,30 @@ MRESULT MonitorWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }
 }
+
+namespace {
+
+PFNWP standardFrameProc = nullptr;
+
+MRESULT GaugeFrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    MRESULT result = standardFrameProc(hwnd, msg, mp1, mp2);
+    if (msg == WM_QUERYTRACKINFO && mp2) {
+        TRACKINFO& ti = *static_cast<PTRACKINFO>(mp2);
+        FONTMETRICS fm{};
+        HPS hps = WinGetPS(WinWindowFromID(hwnd, FID_CLIENT));
+        GpiQueryFontMetrics(hps, sizeof fm, &fm);
+        WinReleasePS(hps);
+        // A row's text from its top to below its baseline, and the hundred
+        // pels a row is laid out in at the least.
+        ti.ptlMinTrackSize.y += fm.lMaxBaselineExt + fm.lMaxDescender;
+        ti.ptlMinTrackSize.x = std::max<LONG>(ti.ptlMinTrackSize.x, 2 * ti.cxBorder + 100);
+    }
+    return result;
+}
+
+}  // namespace
+
+void KeepRoomForAGaugeRow(HWND frame) {
+    standardFrameProc = WinSubclassWindow(frame, GaugeFrameProc);
+    WinSendMsg(frame, WM_UPDATEFRAME, nullptr, nullptr);
+}

@@ -13,3 +13,6 @@ inline constexpr ULONG monitorFrameFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU
 enum : ULONG { ID_SURVEYTIMER = 1 };
 
 MRESULT MonitorWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+
+// The frame's least size also holds one gauge row of the client's font.
+void KeepRoomForAGaugeRow(HWND frame);

@@ -40,6 +40,7 @@ int StartMonitor(const char* programPath) {
     monitor.frame = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, MONITOR_CLASS, "Orvane", 0, 0, ID_MAIN,
                                        &monitor.client);
     if (!monitor.frame) return StartFailed(monitor.startFailure ? monitor.startFailure : "cannot create its window");
+    KeepRoomForAGaugeRow(monitor.frame);
 
     InitializeHelp();
     RestoreWindowState(monitor.profile, monitor.frame);

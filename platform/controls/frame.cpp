@@ -2,6 +2,8 @@
 // the system commands, closing, and the keys a frame answers.
 #include "controls/frame.h"
 
+#include <algorithm>
+
 #include "controls/controls.h"
 #include "controls/dialog.h"
 #include "controls/look.h"
@@ -63,6 +65,55 @@ void paint(HWND frame) {
             look::fill(hps, in, client ? SYSCLR_WINDOW : SYSCLR_DIALOGBACKGROUND);
     }
     WinEndPaint(hps);
+}
+
+// The frame's own least size: its border, the title row with the system
+// menu, the buttons and a little of the title, and the action bar.
+void fill_track_info(HWND frame, TRACKINFO& ti) {
+    LONG b = frame_border(window_style(frame));
+    LONG row = title_row_height(frame);
+    HWND sys = child(frame, FID_SYSMENU), title = child(frame, FID_TITLEBAR), minmax = child(frame, FID_MINMAX);
+    LONG cx = 2 * b, cy = 2 * b;
+    if (sys || title || minmax) {
+        cy += row;
+        if (sys) cx += row;
+        if (minmax) cx += row * static_cast<LONG>(LONGFROMMR(WinSendMsg(minmax, MM_QUERYITEMCOUNT, nullptr, nullptr)));
+        if (title) cx += 3 * row;
+    }
+    if (HWND menu = child(frame, FID_MENU)) cy += bar_height(menu);
+    RECTL desktop{};
+    WinQueryWindowRect(HWND_DESKTOP, &desktop);
+    ti = TRACKINFO{};
+    ti.cxBorder = ti.cyBorder = b;
+    ti.cxGrid = ti.cyGrid = 1;
+    ti.cxKeyboard = ti.cyKeyboard = 8;
+    ti.rclTrack = window_rect(frame);
+    ti.rclBoundary = desktop;
+    ti.ptlMinTrackSize = {std::max<LONG>(cx, 1), std::max<LONG>(cy, 1)};
+    ti.ptlMaxTrackSize = {desktop.xRight, desktop.yTop};
+}
+
+// Whatever a program or its stored settings ask for, a desktop-level frame
+// is no smaller than its least size and no larger than the screen, and its
+// title bar stays where the pointer can take it. What the window manager
+// did is left as it is, but for the least size.
+void keep_placement_sane(HWND frame, SWP& swp, bool by_host) {
+    if (WinQueryWindow(frame, QW_PARENT) != HWND_DESKTOP) return;
+    TRACKINFO ti = query_track_info(frame);
+    swp.cx = std::max(swp.cx, ti.ptlMinTrackSize.x);
+    swp.cy = std::max(swp.cy, ti.ptlMinTrackSize.y);
+    if (by_host) return;
+    swp.cx = std::min(swp.cx, std::max(ti.ptlMaxTrackSize.x, ti.ptlMinTrackSize.x));
+    swp.cy = std::min(swp.cy, std::max(ti.ptlMaxTrackSize.y, ti.ptlMinTrackSize.y));
+    // In 64 bits: a stored position may be any LONG.
+    const RECTL& screen = ti.rclBoundary;
+    long long title = std::min<long long>(swp.cy, ti.cyBorder + title_row_height(frame));
+    long long grip = std::min<long long>(swp.cx, 3 * title_row_height(frame));
+    long long top = std::clamp<long long>(static_cast<long long>(swp.y) + swp.cy,
+                                          std::min<long long>(screen.yTop, screen.yBottom + title), screen.yTop);
+    swp.y = static_cast<LONG>(top - swp.cy);
+    swp.x = static_cast<LONG>(std::clamp<long long>(swp.x, std::min(screen.xLeft - swp.cx + grip, screen.xRight - grip),
+                                                    screen.xRight - grip));
 }
 
 void set_state(HWND frame, ULONG swp) {
@@ -170,6 +221,13 @@ HWND frame_of(HWND hwnd) {
 
 LONG title_row_height(HWND frame) { return gpi::window_font(frame).height() + 8; }
 
+TRACKINFO query_track_info(HWND frame) {
+    TRACKINFO ti{};
+    fill_track_info(frame, ti);
+    WinSendMsg(frame, WM_QUERYTRACKINFO, MPFROMSHORT(TF_MOVE), &ti);
+    return ti;
+}
+
 bool system_command_allowed(HWND frame, USHORT command) {
     FrameState* s = frame_state(frame);
     if (!s) return false;
@@ -224,9 +282,13 @@ void layout_frame(HWND frame) {
     if (HWND client = child(frame, FID_CLIENT)) place(client, r.xLeft, r.yBottom, r.xRight, r.yTop);
     core::Window* w = core::find_window(frame);
     if (w && w->top)
-        if (Driver* d = driver())
+        if (Driver* d = driver()) {
             d->set_sizing_border(w->top->surface_id,
                                  (window_style(frame) & FS_SIZEBORDER) ? frame_border(window_style(frame)) : 0, row);
+            // So that the window manager's sizing stops there too.
+            POINTL least = query_track_info(frame).ptlMinTrackSize;
+            d->set_minimum_size(w->top->surface_id, least.x, least.y);
+        }
 }
 
 MRESULT frame_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -249,6 +311,12 @@ MRESULT frame_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return nullptr;
     case WM_PAINT:
         paint(hwnd);
+        return nullptr;
+    case WM_QUERYTRACKINFO:
+        if (auto* ti = static_cast<PTRACKINFO>(mp2)) fill_track_info(hwnd, *ti);
+        return MRFROMLONG(TRUE);
+    case WM_ADJUSTWINDOWPOS:
+        if (auto* swp = static_cast<PSWP>(mp1)) keep_placement_sane(hwnd, *swp, LONGFROMMP(mp2) != 0);
         return nullptr;
     case WM_ERASEBACKGROUND:
         return MRFROMLONG(TRUE);

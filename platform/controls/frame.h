@@ -47,6 +47,9 @@ int frame_border(ULONG frame_style);
 // The title bar, system menu and min/max buttons are as tall as the frame's
 // font needs, as the action bar is.
 LONG title_row_height(HWND frame);
+// How far the frame may be sized (WM_QUERYTRACKINFO, through a frame a
+// program subclassed): at least its title row and action bar.
+TRACKINFO query_track_info(HWND frame);
 // Places the frame controls and the client; also tells the host how wide
 // the sizing border is.
 void layout_frame(HWND frame);

@@ -1,5 +1,6 @@
 // Position, size, z-order, visibility and the enabled state of windows.
 #include <algorithm>
+#include <cstdint>
 
 #include "core/driver.h"
 #include "core/state.h"
@@ -52,6 +53,41 @@ void sync_surface_visibility(Window& w) {
     if (show) present_whole(*w.top);
 }
 
+namespace {
+
+// The largest buffer a desktop-level window gets: an X window's sides stop
+// at 32767, and no stored or asked-for size may cost more memory than a few
+// large screens.
+constexpr int largest_side = 32767;
+constexpr long long most_pels = 64ll << 20;
+
+Rect within_surface_limits(Rect r) {
+    int cx = std::clamp(r.width(), 0, largest_side), cy = std::clamp(r.height(), 0, largest_side);
+    if (static_cast<long long>(cx) * cy > most_pels) cy = static_cast<int>(most_pels / cx);
+    return Rect{r.x0, r.y0, r.x0 + cx, r.y0 + cy};
+}
+
+// A desktop-level window may change a placement before it is made
+// (WM_ADJUSTWINDOWPOS; a frame keeps its minimum size and its title bar on
+// the screen). False when the window went meanwhile.
+bool adjust_placement(HWND h, Window& w, Rect& wanted, ULONG& fl, bool from_host) {
+    if (!w.top || (fl & SWP_NOADJUST) || !(fl & (SWP_MOVE | SWP_SIZE))) return true;
+    LONG x = (fl & SWP_MOVE) ? wanted.x0 : w.rect.x0, y = (fl & SWP_MOVE) ? wanted.y0 : w.rect.y0;
+    LONG cx = (fl & SWP_SIZE) ? wanted.width() : w.width(), cy = (fl & SWP_SIZE) ? wanted.height() : w.height();
+    SWP swp{fl, cy, cx, y, x, 0, h, 0, 0};
+    WinSendMsg(h, WM_ADJUSTWINDOWPOS, &swp, MPFROMLONG(from_host ? 1 : 0));
+    if (!find_window(h)) return false;
+    if (swp.x != x || swp.y != y) fl |= SWP_MOVE;
+    if (swp.cx != cx || swp.cy != cy) fl |= SWP_SIZE;
+    auto edge = [](LONG from, LONG size) {
+        return static_cast<LONG>(std::clamp<long long>(static_cast<long long>(from) + std::max(0, size), INT32_MIN, INT32_MAX));
+    };
+    wanted = Rect{swp.x, swp.y, edge(swp.x, swp.cx), edge(swp.y, swp.cy)};
+    return true;
+}
+
+}  // namespace
+
 // The one place a window's placement changes, whether the program or the
 // host's window manager asked for it.
 bool set_window_pos(Window& w, HWND behind, Rect wanted, ULONG fl, bool from_host) {
@@ -87,6 +123,13 @@ bool set_window_pos(Window& w, HWND behind, Rect wanted, ULONG fl, bool from_hos
         fl &= ~(SWP_MOVE | SWP_SIZE);
     }
 
+    ULONG asked = fl;
+    Rect asked_for = wanted;
+    if (!adjust_placement(h, w, wanted, fl, from_host)) return true;
+    // The host's own placement changed here is given back to it.
+    bool tell_host = !from_host || fl != asked || wanted != asked_for;
+    if (w.top && (fl & SWP_SIZE)) wanted = within_surface_limits(wanted);
+
     Rect next = w.rect;
     if (fl & SWP_MOVE) next = next.offset(wanted.x0 - next.x0, wanted.y0 - next.y0);
     if (fl & SWP_SIZE) next.x1 = next.x0 + std::max(0, wanted.width()), next.y1 = next.y0 + std::max(0, wanted.height());
@@ -101,7 +144,7 @@ bool set_window_pos(Window& w, HWND behind, Rect wanted, ULONG fl, bool from_hos
     if ((moved || sized) && w.top) {
         if (w.top->surface.width != w.width() || w.top->surface.height != w.height())
             w.top->surface.resize(w.width(), w.height());
-        if (d && !from_host) d->set_geometry(w.top->surface_id, w.rect);
+        if (d && tell_host) d->set_geometry(w.top->surface_id, w.rect);
     }
     sync_surface_visibility(w);
 
@@ -140,7 +183,12 @@ using namespace platform::core;
 BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, LONG cy, ULONG fl) {
     Window* w = find_window(hwnd);
     if (!w || w->queue != current_queue()) return FALSE;
-    return set_window_pos(*w, hwndInsertBehind, Rect{x, y, x + cx, y + cy}, fl, false);
+    // A stored placement may hold any numbers: the far edges stop where a
+    // LONG does.
+    auto edge = [](LONG from, LONG size) {
+        return static_cast<LONG>(std::clamp<long long>(static_cast<long long>(from) + size, INT32_MIN, INT32_MAX));
+    };
+    return set_window_pos(*w, hwndInsertBehind, Rect{x, y, edge(x, cx), edge(y, cy)}, fl, false);
 }
 
 BOOL WinQueryWindowPos(HWND hwnd, PSWP pswp) {

@@ -12,6 +12,8 @@
 #define WM_SHOW 0x0005
 #define WM_MOVE 0x0006
 #define WM_SIZE 0x0007
+// Sent to a desktop-level window before a placement is made; mp1 is the
+// PSWP to change, mp2 non-zero when the host's window manager made it.
 #define WM_ADJUSTWINDOWPOS 0x0008
 // Sent after WinSetWindowText changed a window's text; mp1 and mp2 are 0.
 #define WM_SETWINDOWPARAMS 0x000A
@@ -35,6 +37,9 @@
 #define WM_SAVEAPPLICATION 0x003E
 #define WM_FOCUSCHANGE 0x0045
 #define WM_MINMAXFRAME 0x0046
+// mp1: TF_* flags, mp2: PTRACKINFO, filled by the frame; a program that
+// needs more room subclasses its frame and enlarges ptlMinTrackSize.
+#define WM_QUERYTRACKINFO 0x004B
 #define WM_ERASEBACKGROUND 0x004F
 #define WM_MOUSEMOVE 0x0070
 #define WM_BUTTON1DOWN 0x0071
@@ -172,6 +177,21 @@
 #define SWP_MINIMIZE 0x0400
 #define SWP_MAXIMIZE 0x0800
 #define SWP_RESTORE 0x1000
+
+// How far a frame may be sized, and how it is tracked.
+struct TRACKINFO {
+    LONG cxBorder, cyBorder;
+    LONG cxGrid, cyGrid;
+    LONG cxKeyboard, cyKeyboard;
+    RECTL rclTrack;
+    RECTL rclBoundary;
+    POINTL ptlMinTrackSize;
+    POINTL ptlMaxTrackSize;
+    ULONG fs;
+};
+typedef TRACKINFO* PTRACKINFO;
+#define TF_MOVE 0x000F
+#define TF_SETPOINTERPOS 0x0010
 
 // Stored whole in profiles: the field order and size are fixed.
 struct SWP {

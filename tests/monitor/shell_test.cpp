@@ -238,7 +238,8 @@ TEST_F(ShellTest, AFontChangeRedrawsAtOnceAndANarrowWindowStillLaysRowsOutAHundr
     SWP frame{}, client{};
     WinQueryWindowPos(monitor.frame, &frame);
     WinQueryWindowPos(monitor.client, &client);
-    WinSetWindowPos(monitor.frame, 0, 0, 0, frame.cx - client.cx + 80, frame.cy, SWP_SIZE);
+    // Below the frame's least size, which only SWP_NOADJUST passes.
+    WinSetWindowPos(monitor.frame, 0, 0, 0, frame.cx - client.cx + 80, frame.cy, SWP_SIZE | SWP_NOADJUST);
     session.run_until_idle();
     EXPECT_EQ(monitor.clientWidth, 80);
     EXPECT_EQ(monitor.clientRect.xRight, 80);
@@ -366,6 +367,66 @@ TEST_F(ShellTest, AMinimisedWindowKeepsItsNormalPlacementForTheNextStart) {
     session.run_until_idle();
     WinQueryWindowPos(monitor.frame, &now);
     EXPECT_EQ((std::vector<LONG>{now.x, now.y, now.cx, now.cy}), (std::vector<LONG>{100, 80, 420, 200}));
+}
+
+// Whatever placement was stored, the window comes up at least as large as
+// its title bar and one gauge row, at most as large as the screen, with its
+// title bar on the screen; a placement that was sane stays as it was. What
+// it came up as is what the next close stores.
+TEST_F(ShellTest, AStoredPlacementIsMadeSaneBeforeItIsUsedAndSavedSoAtTheNextClose) {
+    constexpr LONG W = 1024, H = 768, huge = 0x7fffffff;
+    struct Case {
+        LONG x, y, cx, cy;
+        bool kept;
+    } cases[] = {
+        {100, 80, 420, 200, true},
+        {0, 0, 0, 0, false},
+        {10, 10, -1, -1, false},
+        {10, 10, 1, 1, false},
+        {10, 10, 12, 7, false},
+        {0, 0, W, H, true},
+        {0, 0, 32767, 32767, false},
+        {0, 0, 32768, 32768, false},
+        {0, 0, 65536, 65536, false},
+        {0, 0, huge, huge, false},
+        {-5000, 80, 420, 200, false},
+        {5000, 80, 420, 200, false},
+        {100, -5000, 420, 200, false},
+        {100, 5000, 420, 200, false},
+        {-huge, -huge, 420, 200, false},
+        {huge - 10, huge - 10, 420, 200, false},
+        // Larger than this screen, as from a larger one.
+        {300, 200, 1600, 1000, false},
+    };
+    store(ThreeDrives());
+    drives->set('C', {100 * MiB, 60 * MiB, ""});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " " << c.cx << "x" << c.cy);
+        store_placement(c.x, c.y, c.cx, c.cy);
+        start();
+        SWP seen{};
+        WinQueryWindowPos(monitor.frame, &seen);
+        TRACKINFO ti{};
+        WinSendMsg(monitor.frame, WM_QUERYTRACKINFO, MPFROMSHORT(TF_MOVE), &ti);
+        EXPECT_GT(ti.ptlMinTrackSize.y, 40) << "a title bar, an action bar and a row";
+        EXPECT_GE(seen.cx, ti.ptlMinTrackSize.x);
+        EXPECT_GE(seen.cy, ti.ptlMinTrackSize.y);
+        EXPECT_LE(seen.cx, W);
+        EXPECT_LE(seen.cy, H);
+        EXPECT_LE(seen.y + seen.cy, H) << "the title bar is below the top of the screen";
+        EXPECT_GE(seen.y + seen.cy, 20) << "the title bar is above its bottom";
+        EXPECT_GE(seen.x + seen.cx, 20);
+        EXPECT_LE(seen.x, W - 20);
+        if (c.kept) {
+            EXPECT_EQ((std::vector<LONG>{seen.x, seen.y, seen.cx, seen.cy}), (std::vector<LONG>{c.x, c.y, c.cx, c.cy}));
+        }
+        WinPostMsg(monitor.frame, WM_CLOSE, nullptr, nullptr);
+        EXPECT_TRUE(runs_to_its_end());
+        SWP saved = stored_placement();
+        EXPECT_EQ((std::vector<LONG>{saved.x, saved.y, saved.cx, saved.cy}),
+                  (std::vector<LONG>{seen.x, seen.y, seen.cx, seen.cy}));
+        WinDestroyWindow(monitor.frame);
+    }
 }
 
 // The picture a user sees: three drives, labels shown, D: below its

@@ -11,12 +11,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fstream>
-#include <regex>
 
 #include "x_server.h"
 
@@ -228,8 +228,17 @@ std::jthread stuck_when_held(FaultFs& faults, platform::VirtualClock& clock, int
 }
 
 std::string new_files_starred(std::string text) {
-    static const std::regex random(R"(\.new-[0-9a-z]{8})");
-    return std::regex_replace(text, random, ".new-*");
+    auto random = [&](size_t at) {
+        if (at + 8 > text.size()) return false;
+        for (size_t i = at; i < at + 8; ++i)
+            if (!std::isdigit(static_cast<unsigned char>(text[i])) && !std::islower(static_cast<unsigned char>(text[i])))
+                return false;
+        return true;
+    };
+    const std::string mark = ".new-";
+    for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1))
+        if (random(at + mark.size())) text.replace(at + mark.size(), 8, "*");
+    return text;
 }
 
 }  // namespace reliability

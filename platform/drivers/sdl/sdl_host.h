@@ -93,6 +93,7 @@ public:
     void raise(SurfaceId id) override;
     void set_modal(SurfaceId id, SurfaceId owner, bool system_modal) override;
     void set_sizing_border(SurfaceId id, int border, int corner) override;
+    void set_minimum_size(SurfaceId id, int width, int height) override;
     bool host_move(SurfaceId id, HostMove how) override;
 
     void present(SurfaceId id, const Surface& s, std::span<const Rect> changed, bool lost) override;

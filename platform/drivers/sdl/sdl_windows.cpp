@@ -205,6 +205,14 @@ void SdlDriver::set_modal(SurfaceId id, SurfaceId owner, bool system_modal) {
     SDL_RaiseWindow(w->window);
 }
 
+void SdlDriver::set_minimum_size(SurfaceId id, int width, int height) {
+    HostWindow* w = find(id);
+    if (!w || w->kind == SurfaceKind::popup) return;
+    int cw = 0, ch = 0;
+    SDL_GetWindowMinimumSize(w->window, &cw, &ch);
+    if (cw != width || ch != height) SDL_SetWindowMinimumSize(w->window, std::max(1, width), std::max(1, height));
+}
+
 void SdlDriver::set_sizing_border(SurfaceId id, int border, int corner) {
     HostWindow* w = find(id);
     if (!w || w->kind == SurfaceKind::popup) return;
