@@ -94,9 +94,8 @@ void fill_track_info(HWND frame, TRACKINFO& ti) {
 }
 
 // Whatever a program or its stored settings ask for, a desktop-level frame
-// is no smaller than its least size and no larger than the screen, and its
-// title bar stays where the pointer can take it. What the window manager
-// did is left as it is, but for the least size.
+// is no smaller than its least size, no larger than the screen, and on it.
+// What the window manager did is left as it is, but for the least size.
 void keep_placement_sane(HWND frame, SWP& swp, bool by_host) {
     if (WinQueryWindow(frame, QW_PARENT) != HWND_DESKTOP) return;
     TRACKINFO ti = query_track_info(frame);
@@ -105,15 +104,11 @@ void keep_placement_sane(HWND frame, SWP& swp, bool by_host) {
     if (by_host) return;
     swp.cx = std::min(swp.cx, std::max(ti.ptlMaxTrackSize.x, ti.ptlMinTrackSize.x));
     swp.cy = std::min(swp.cy, std::max(ti.ptlMaxTrackSize.y, ti.ptlMinTrackSize.y));
-    // In 64 bits: a stored position may be any LONG.
+    // Moved as little as takes it onto the screen, where it now fits: a
+    // placement from a larger screen, or one no longer attached.
     const RECTL& screen = ti.rclBoundary;
-    long long title = std::min<long long>(swp.cy, ti.cyBorder + title_row_height(frame));
-    long long grip = std::min<long long>(swp.cx, 3 * title_row_height(frame));
-    long long top = std::clamp<long long>(static_cast<long long>(swp.y) + swp.cy,
-                                          std::min<long long>(screen.yTop, screen.yBottom + title), screen.yTop);
-    swp.y = static_cast<LONG>(top - swp.cy);
-    swp.x = static_cast<LONG>(std::clamp<long long>(swp.x, std::min(screen.xLeft - swp.cx + grip, screen.xRight - grip),
-                                                    screen.xRight - grip));
+    swp.x = std::clamp(swp.x, screen.xLeft, std::max(screen.xLeft, screen.xRight - swp.cx));
+    swp.y = std::clamp(swp.y, screen.yBottom, std::max(screen.yBottom, screen.yTop - swp.cy));
 }
 
 void set_state(HWND frame, ULONG swp) {

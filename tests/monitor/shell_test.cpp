@@ -67,10 +67,12 @@ protected:
     // Runs the loop until the program would end.
     bool runs_to_its_end() { return !session.run_until([] { return false; }); }
 
-    // C:, D: and E: watched with a minimum of 0, drawn with their letters.
+    // C:, D: and E: watched with the least minimum, 1 K, drawn with their
+    // letters; every other drive has the minimum a new one gets.
     static MonitorSettings ThreeDrives() {
         MonitorSettings s{};
         s.driveMask = (1u << C) | (1u << D) | (1u << E);
+        for (ULONG& m : s.minimumFreeK) m = 1;
         s.checkInterval = 1;
         s.repeatAlarms = 1;
         s.showDriveLetter = 1;
@@ -116,7 +118,7 @@ TEST_F(ShellTest, StartUpAppliesTheDefaultsOnlyWhenNoRecordIsStored) {
         start();
         EXPECT_EQ(monitorFrameFlags, 0x4C3Fu);
         EXPECT_EQ(monitor.settings.driveMask, c.mask);
-        EXPECT_EQ(monitor.settings.minimumFreeK[C], c.stored ? 0u : 100 * MiB / 10240);
+        EXPECT_EQ(monitor.settings.minimumFreeK[C], c.stored ? 1u : 100 * MiB / 10240);
         EXPECT_TRUE(WinIsWindowVisible(monitor.frame));
         EXPECT_FALSE(platform::dos::hard_error_popups_enabled());
         char title[16];
@@ -204,7 +206,7 @@ TEST_F(ShellTest, PreferencesStopTheTimerAndANewIntervalTakesEffectAtOnce) {
 TEST_F(ShellTest, NewDriveLimitsShowAtTheNextTickNotAtOnce) {
     store(ThreeDrives());
     drives->set('C', {100 * MiB, 100 * MiB, ""});  // green
-    drives->set('D', {100 * MiB, 0, ""});          // red
+    drives->set('D', {100 * MiB, 1 * KiB, ""});    // red
     drives->set('E', {100 * MiB, 100 * MiB, ""});  // green
     start();
     ASSERT_EQ(bar(1), red);
@@ -223,7 +225,7 @@ TEST_F(ShellTest, AFontChangeRedrawsAtOnceAndANarrowWindowStillLaysRowsOutAHundr
     s.driveMask = 1u << C;
     s.showDriveLetter = 0;
     store(s);
-    drives->set('C', {100 * MiB, 0, ""});
+    drives->set('C', {100 * MiB, 1 * KiB, ""});
     store_placement(50, 50, 300, 150);
     start();
     LONG old_row = baseline(0);
@@ -370,8 +372,8 @@ TEST_F(ShellTest, AMinimisedWindowKeepsItsNormalPlacementForTheNextStart) {
 }
 
 // Whatever placement was stored, the window comes up at least as large as
-// its title bar and one gauge row, at most as large as the screen, with its
-// title bar on the screen; a placement that was sane stays as it was. What
+// its title bar and one gauge row, at most as large as the screen, and on
+// the screen; a placement that was sane stays as it was. What
 // it came up as is what the next close stores.
 TEST_F(ShellTest, AStoredPlacementIsMadeSaneBeforeItIsUsedAndSavedSoAtTheNextClose) {
     constexpr LONG W = 1024, H = 768, huge = 0x7fffffff;
@@ -413,10 +415,10 @@ TEST_F(ShellTest, AStoredPlacementIsMadeSaneBeforeItIsUsedAndSavedSoAtTheNextClo
         EXPECT_GE(seen.cy, ti.ptlMinTrackSize.y);
         EXPECT_LE(seen.cx, W);
         EXPECT_LE(seen.cy, H);
-        EXPECT_LE(seen.y + seen.cy, H) << "the title bar is below the top of the screen";
-        EXPECT_GE(seen.y + seen.cy, 20) << "the title bar is above its bottom";
-        EXPECT_GE(seen.x + seen.cx, 20);
-        EXPECT_LE(seen.x, W - 20);
+        EXPECT_GE(seen.x, 0) << "the whole window is on the screen";
+        EXPECT_GE(seen.y, 0);
+        EXPECT_LE(seen.x + seen.cx, W);
+        EXPECT_LE(seen.y + seen.cy, H);
         if (c.kept) {
             EXPECT_EQ((std::vector<LONG>{seen.x, seen.y, seen.cx, seen.cy}), (std::vector<LONG>{c.x, c.y, c.cx, c.cy}));
         }

@@ -404,6 +404,53 @@ TEST_F(OrvmonTest, F1OpensItsHelpOnTheOverviewAndContentsAndSearchWork) {
 }
 
 // Where each ending test puts the window, and what it must find stored.
+// Placements no screen can show, as a profile may hold them: the window
+// comes up on the screen, no smaller than it can be used at and no larger
+// than the screen, tells the window manager how small it may go, and a
+// signal ends it as usual with that placement kept. Sized smaller by the
+// window manager, it stops at its least size.
+TEST_F(OrvmonTest, APlacementThatCannotWorkComesUpOnTheScreenAndItStopsAtItsLeastSize) {
+    const std::vector<LONG> worst[] = {{10, 10, 0x7fffffff, 0x7fffffff}, {10, 10, 32768, 32768}, {10, 10, 0, 0},
+                                       {-90000, 90000, 400, 200}};
+    for (const auto& stored : worst) {
+        SCOPED_TRACE(testing::Message() << stored[0] << "," << stored[1] << " " << stored[2] << "x" << stored[3]);
+        std::ofstream(ini()) << "[Orvane]\nWINDOWSIZE=hex:" << swp_hex(stored) << "\n";
+        ASSERT_NO_FATAL_FAILURE(start());
+        std::string hints = x->run("xprop -id " + window + " WM_NORMAL_HINTS");
+        int least_cx = 0, least_cy = 0;
+        size_t at = hints.find("minimum size: ");
+        ASSERT_NE(at, std::string::npos) << hints;
+        std::sscanf(hints.c_str() + at, "minimum size: %d by %d", &least_cx, &least_cy);
+        EXPECT_GE(least_cx, 100);
+        EXPECT_GE(least_cy, 40);
+        XGeometry g;
+        ASSERT_TRUE(eventually([&] {
+            g = geometry();
+            return g.width >= least_cx && g.height >= least_cy;
+        })) << g;
+        EXPECT_LE(g.width, x->width());
+        EXPECT_LE(g.height, x->height());
+        EXPECT_GE(g.x, 0) << "the whole window is on the screen";
+        EXPECT_GE(g.y, 0);
+        EXPECT_LE(g.x + g.width, x->width());
+        EXPECT_LE(g.y + g.height, x->height());
+        EXPECT_TRUE(eventually([&] { return gauge_rows() >= 1; })) << "no gauge row shows";
+
+        xdotool("windowsize --sync " + window + " 12 7");
+        EXPECT_TRUE(eventually([&] {
+            g = geometry();
+            return g.width == least_cx && g.height == least_cy;
+        })) << g;
+        kill(demo->pid(), SIGTERM);
+        EXPECT_EQ(ended(), 0);
+        std::vector<LONG> saved = stored_placement(ini());
+        ASSERT_EQ(saved.size(), 4u);
+        EXPECT_EQ(saved[2], least_cx);
+        EXPECT_EQ(saved[3], least_cy);
+        fs::remove(ini());
+    }
+}
+
 const XGeometry placed_at{60, 80, 400, 200};
 
 // At logout the X server goes, SIGTERM comes, or both at about the same
