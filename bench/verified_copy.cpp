@@ -1,10 +1,19 @@
 // The installer's verified copy against the standard tools doing the same
-// work (cp && sync && cmp: copy, make durable, read both back), side by side
-// on one 1 GiB file in the page cache. Each iteration times both, the copy
-// with a window thread taking every per-KiB post as the main window does,
-// and reports the ratio of throughputs; it also times the copy without a
-// window and the CRC alone over the bytes the copy checks, for their shares.
-// VERIFIED_COPY_MIB and VERIFIED_COPY_DIR change the size and the place.
+// work: cp && sync && dd iflag=direct | cmp, which copies, makes the copy
+// durable and compares it as the device gives it back, not as the page cache
+// holds it, as the copy's own check does. Where the file system refuses
+// O_DIRECT the tools drop the copy's cached pages first (dd iflag=nocache
+// count=0) and read it normally; peer_direct says which ran. The source is
+// one 1 GiB file, in the page cache and on the device before timing, so
+// neither side's sync writes it. Each iteration times both, the copy with a
+// window thread taking every per-KiB post as the main window does, and
+// reports the ratio of throughputs; it also times the copy without a window
+// and the CRC alone over the bytes the copy checks, for their shares.
+// VERIFIED_COPY_MIB and VERIFIED_COPY_DIR change the size and the place. The
+// place is otherwise the temp directory, or where that is held in memory
+// (tmpfs), /var/tmp or the benchmark's own directory: in memory a read-back
+// reaches no device, and the figure would not mean what it says; on_disk
+// is 0 when no such place was found.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -16,6 +25,11 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/vfs.h>
+#include <unistd.h>
 
 #include "core/driver.h"
 #include "crc16.h"
@@ -41,25 +55,71 @@ MRESULT MainWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
+// Appended: "'" + string draws a false -Wrestrict warning at -O3.
+std::string Quoted(const fs::path& p) {
+    std::string quoted(1, '\'');
+    quoted += p.string();
+    quoted += '\'';
+    return quoted;
+}
+
+bool InMemory(const fs::path& p) {
+    struct statfs s;
+    return statfs(p.c_str(), &s) == 0 && (s.f_type == TMPFS_MAGIC || s.f_type == RAMFS_MAGIC);
+}
+
+fs::path Place(bool& onDisk) {
+    if (const char* where = std::getenv("VERIFIED_COPY_DIR")) {
+        onDisk = !InMemory(where);
+        return where;
+    }
+    std::error_code ec;
+    fs::path candidates[] = {fs::temp_directory_path(ec), "/var/tmp",
+                             fs::read_symlink("/proc/self/exe", ec).parent_path()};
+    for (const fs::path& c : candidates) {
+        if (!c.empty() && fs::is_directory(c, ec) && access(c.c_str(), W_OK) == 0 && !InMemory(c)) {
+            onDisk = true;
+            return c;
+        }
+    }
+    onDisk = false;
+    return candidates[0].empty() ? fs::path("/tmp") : candidates[0];
+}
+
 struct Files {
     fs::path dir, source, copy;
     uint64_t size;
+    bool onDisk = false, direct = false;
     Files() {
         const char* mib = std::getenv("VERIFIED_COPY_MIB");
-        const char* where = std::getenv("VERIFIED_COPY_DIR");
         size = (mib ? std::strtoull(mib, nullptr, 10) : 1024) << 20;
-        dir = fs::path(where ? where : fs::temp_directory_path().c_str()) / "verified_copy_bench";
+        dir = Place(onDisk) / "verified_copy_bench";
         fs::create_directories(dir);
         source = dir / "source.bin";
         copy = dir / "copy.bin";
-        if (fs::exists(source) && fs::file_size(source) == size) return;
-        std::ofstream out(source, std::ios::binary);
-        std::vector<uint64_t> block(1 << 19);
-        std::mt19937_64 rng(1);
-        for (uint64_t done = 0; done < size; done += block.size() * 8) {
-            for (auto& w : block) w = rng();
-            out.write(reinterpret_cast<const char*>(block.data()), long(std::min<uint64_t>(size - done, block.size() * 8)));
+        if (!fs::exists(source) || fs::file_size(source) != size) {
+            std::ofstream out(source, std::ios::binary);
+            std::vector<uint64_t> block(1 << 19);
+            std::mt19937_64 rng(1);
+            for (uint64_t done = 0; done < size; done += block.size() * 8) {
+                for (auto& w : block) w = rng();
+                out.write(reinterpret_cast<const char*>(block.data()),
+                          long(std::min<uint64_t>(size - done, block.size() * 8)));
+            }
         }
+        // Written back now, or the first sync of the tools would write it
+        // for them; read once, so both sides find it cached.
+        if (int fd = open(source.c_str(), O_RDONLY); fd >= 0) {
+            std::vector<char> block(1 << 20);
+            while (read(fd, block.data(), block.size()) > 0) {
+            }
+            fsync(fd);
+            close(fd);
+        }
+        // tmpfs before Linux 6.6, and some others, refuse O_DIRECT.
+        std::string probe =
+            "dd if=" + Quoted(source) + " of=/dev/null iflag=direct bs=1M count=1 status=none 2>/dev/null";
+        direct = std::system(probe.c_str()) == 0;
     }
     ~Files() {
         std::error_code ec;
@@ -112,12 +172,14 @@ double TimeVerifiedCopy(const Files& f, Windows& w, bool notify, benchmark::Stat
 
 double TimeStandardTools(const Files& f, benchmark::State& state) {
     fs::remove(f.copy);
-    std::string command = "cp '" + f.source.string() + "' '" + f.copy.string() + "' && sync && cmp '" +
-                          f.source.string() + "' '" + f.copy.string() + "'";
+    std::string src = Quoted(f.source), dst = Quoted(f.copy);
+    std::string readBack = f.direct ? "dd if=" + dst + " iflag=direct bs=1M status=none | cmp - " + src
+                                    : "dd if=" + dst + " iflag=nocache count=0 status=none && cmp " + dst + " " + src;
+    std::string command = "cp " + src + " " + dst + " && sync && " + readBack;
     auto start = Clock::now();
     int rc = std::system(command.c_str());
     double t = Seconds(Clock::now() - start);
-    if (rc != 0) state.SkipWithError("cp && sync && cmp failed");
+    if (rc != 0) state.SkipWithError("cp && sync && dd | cmp failed");
     return t;
 }
 
@@ -152,6 +214,8 @@ void BM_VerifiedCopyAgainstStandardTools(benchmark::State& state) {
     state.counters["ratio"] = tools / ours;
     state.counters["posts_share"] = (ours - quiet) / ours;
     state.counters["crc_share"] = crc / ours;
+    state.counters["peer_direct"] = files.direct;
+    state.counters["on_disk"] = files.onDisk;
     fs::remove(files.copy);
 }
 BENCHMARK(BM_VerifiedCopyAgainstStandardTools)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
