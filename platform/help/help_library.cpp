@@ -3,7 +3,9 @@
 #include "help/help_library.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <deque>
 
 #include "core/cp437.h"
 
@@ -50,8 +52,10 @@ constexpr TagName tag_names[] = {
 constexpr std::string_view list_names[] = {"", "ul", "ol", "sl", "dl"};
 
 const TagName* find_tag(std::string_view name) {
+    if (name.empty()) return nullptr;
+    // A look at the first letter first: this runs for every tag of the file.
     for (const TagName& t : tag_names)
-        if (t.name == name) return &t;
+        if (t.name[0] == name[0] && t.name == name) return &t;
     return nullptr;
 }
 
@@ -84,6 +88,37 @@ std::string plain_text(std::string_view s) {
             out += s[i++];
         }
     }
+    return out;
+}
+
+// The entries in the order of their folded text, as they came where that is
+// the same. Each is folded once, into one string, and its first eight bytes
+// as a number settle most comparisons: the text holds no NUL, so the zeros
+// that pad a short one put it first, as its end does.
+std::vector<IndexEntry> sorted_index(std::deque<IndexEntry> entries) {
+    std::string folded_texts;
+    for (const IndexEntry& e : entries) folded_texts += e.text;
+    folded_texts = folded(folded_texts);
+    struct Key {
+        uint64_t head;
+        std::string_view rest;
+        size_t entry;
+    };
+    std::vector<Key> keys;
+    keys.reserve(entries.size());
+    std::string_view all = folded_texts;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        std::string_view text = all.substr(0, entries[i].text.size());
+        all.remove_prefix(text.size());
+        uint64_t head = 0;
+        for (size_t b = 0; b < 8; ++b) head = head << 8 | (b < text.size() ? static_cast<unsigned char>(text[b]) : 0);
+        keys.push_back({head, text.substr(std::min<size_t>(8, text.size())), i});
+    }
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const Key& a, const Key& b) { return a.head != b.head ? a.head < b.head : a.rest < b.rest; });
+    std::vector<IndexEntry> out;
+    out.reserve(entries.size());
+    for (const Key& k : keys) out.push_back(std::move(entries[k.entry]));
     return out;
 }
 
@@ -124,34 +159,46 @@ private:
     // the file, found on its line.
     void split_lines(std::string_view utf8) {
         if (utf8.substr(0, 3) == "\xEF\xBB\xBF") utf8.remove_prefix(3);
+        text_.reserve(utf8.size());
+        std::vector<size_t> starts;
         for (size_t start = 0; start <= utf8.size();) {
             size_t end = utf8.find('\n', start);
             if (end == std::string_view::npos) end = utf8.size();
             std::string_view raw = utf8.substr(start, end - start);
             if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-            line_ = lines_.size();
-            std::string line;
-            for (char32_t c : utf8_code_points(raw, not_utf8)) {
-                if (c == '\t') {
-                    line += '\t';
-                    continue;
-                }
-                if (c == not_utf8) fail("bytes that are not UTF-8 text");
-                if (c < 0x20 || c == 0x7F) fail("a control character (" + std::to_string(unsigned(c)) + ")");
-                int b = unicode_to_cp437(c);
-                if (b < 0) {
-                    char hex[16];
-                    std::snprintf(hex, sizeof hex, "U+%04X", unsigned(c));
-                    fail(std::string("the character ") + hex + ", which code page 437 does not have");
-                }
-                line += static_cast<char>(b);
-            }
-            lines_.push_back(std::move(line));
+            line_ = starts.size();
+            starts.push_back(text_.size());
+            // Printable ASCII is the same in both, so only lines with more
+            // need decoding.
+            if (std::all_of(raw.begin(), raw.end(), [](char c) { return (c >= 0x20 && c < 0x7F) || c == '\t'; }))
+                text_ += raw;
+            else
+                for (char32_t c : utf8_code_points(raw, not_utf8)) add_character(c);
             start = end + 1;
         }
+        starts.push_back(text_.size());
+        lines_.reserve(starts.size() - 1);
+        for (size_t n = 0; n + 1 < starts.size(); ++n)
+            lines_.push_back(std::string_view(text_).substr(starts[n], starts[n + 1] - starts[n]));
     }
 
-    void parse_line(const std::string& line) {
+    void add_character(char32_t c) {
+        if (c == '\t') {
+            text_ += '\t';
+            return;
+        }
+        if (c == not_utf8) fail("bytes that are not UTF-8 text");
+        if (c < 0x20 || c == 0x7F) fail("a control character (" + std::to_string(unsigned(c)) + ")");
+        int b = unicode_to_cp437(c);
+        if (b < 0) {
+            char hex[16];
+            std::snprintf(hex, sizeof hex, "U+%04X", unsigned(c));
+            fail(std::string("the character ") + hex + ", which code page 437 does not have");
+        }
+        text_ += static_cast<char>(b);
+    }
+
+    void parse_line(std::string_view line) {
         size_t at = 0;
         if (example_) {
             size_t end = find_folded(line, ":exmp.");
@@ -162,7 +209,7 @@ private:
             add_example_line(line.substr(0, end));
             end_example();
             at = end + 6;
-        } else if (line.compare(0, 2, ".*") == 0) {
+        } else if (line.starts_with(".*")) {
             return;
         }
         while (at < line.size()) {
@@ -183,17 +230,17 @@ private:
         pending_space_ = true;
     }
 
-    static size_t find_folded(const std::string& line, std::string_view what) {
+    static size_t find_folded(std::string_view line, std::string_view what) {
         std::string f = folded(line);
         return f.find(what);
     }
 
     // A colon starts a tag when a tag's name and a period or a blank follow
     // it; an unknown name with a period is a fault, anything else is text.
-    bool tag_at(const std::string& line, size_t& at) {
+    bool tag_at(std::string_view line, size_t& at) {
         size_t end = at + 1;
         while (end < line.size() && name_char(line[end])) ++end;
-        std::string name = folded(std::string_view(line).substr(at + 1, end - at - 1));
+        std::string name = folded(line.substr(at + 1, end - at - 1));
         if (name.empty() || end >= line.size() || (line[end] != '.' && !blank(line[end]))) return false;
         const TagName* t = find_tag(name);
         if (!t) {
@@ -216,7 +263,7 @@ private:
     };
 
     // From just after the name to just after the period.
-    Attributes attributes(const std::string& line, size_t& at, const std::string& tag) {
+    Attributes attributes(std::string_view line, size_t& at, const std::string& tag) {
         Attributes a;
         for (;;) {
             while (at < line.size() && blank(line[at])) ++at;
@@ -227,7 +274,7 @@ private:
             }
             size_t start = at;
             while (at < line.size() && name_char(line[at])) ++at;
-            std::string key = folded(std::string_view(line).substr(start, at - start));
+            std::string key = folded(line.substr(start, at - start));
             if (key.empty() || at >= line.size() || line[at] != '=')
                 fail("the tag :" + tag + " has something other than name=value before its period");
             ++at;
@@ -265,18 +312,18 @@ private:
         return static_cast<USHORT>(n);
     }
 
-    void apply(const TagName& t, const Attributes& a, const std::string& line, size_t& at) {
+    void apply(const TagName& t, const Attributes& a, std::string_view line, size_t& at) {
         std::string name(t.name);
         switch (t.tag) {
         case Tag::h:
             only(a, {"res"}, name);
-            heading(t.n, panel_number(a, name), plain_text(std::string_view(line).substr(at)));
+            heading(t.n, panel_number(a, name), plain_text(line.substr(at)));
             at = line.size();
             return;
         case Tag::i1: {
             only(a, {}, name);
             need_panel(":i1.");
-            std::string entry = plain_text(std::string_view(line).substr(at));
+            std::string entry = plain_text(line.substr(at));
             if (entry.empty()) fail("the index entry :i1. has no text");
             index_.push_back({std::move(entry), panel().id});
             at = line.size();
@@ -347,7 +394,7 @@ private:
             block_tag(":xmp.");
             start_block(BlockKind::example);
             example_ = here();
-            std::string rest = line.substr(at);
+            std::string_view rest = line.substr(at);
             at = line.size();
             if (!plain_text(rest).empty()) add_example_line(rest);
             return;
@@ -482,15 +529,14 @@ private:
         for (const PendingLink& l : links_)
             if (!lib_.find(l.target))
                 fail("the link goes to panel " + std::to_string(l.target) + ", which the library does not have", l.line);
-        std::stable_sort(index_.begin(), index_.end(),
-                         [](const IndexEntry& a, const IndexEntry& b) { return folded(a.text) < folded(b.text); });
-        lib_.index = std::move(index_);
+        lib_.index = sorted_index(std::move(index_));
     }
 
-    std::vector<std::string> lines_;
+    std::string text_;  // the file in code page 437
+    std::vector<std::string_view> lines_;  // of text_
     size_t line_ = 0;
     Library lib_;
-    std::vector<IndexEntry> index_;
+    std::deque<IndexEntry> index_;  // which grows without moving what it holds
     std::vector<OpenList> lists_;
     std::vector<PendingLink> links_;
     std::optional<PendingLink> link_;

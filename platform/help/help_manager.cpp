@@ -187,8 +187,8 @@ HWND WinCreateHelpInstance(HAB, PHELPINIT p) {
         if (!h) return fail(HMERR_NO_MEMORY);
         auto in = std::make_shared<Instance>();
         in->self = h;
-        in->search = std::make_unique<SearchIndex>(*lib.library);
         in->library = std::move(lib.library);
+        in->search = std::make_unique<SearchIndex>(*in->library);  // made at the first search
         in->table = std::move(*table);
         in->title = p->pszHelpWindowTitle ? p->pszHelpWindowTitle : "Help";
         in->show_ids = p->fShowPanelId & CMIC_SHOW_PANEL_ID;

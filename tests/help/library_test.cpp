@@ -67,6 +67,29 @@ TEST(HelpLibrary, PanelsTheirTextAndTheIndex) {
                          {"alarm", 2001}, {"alarm, repeated", 2001}, {"Another", 1}, {"Gauges", 2000}}));
 }
 
+TEST(HelpLibrary, TheIndexIsSortedIgnoringCaseEqualEntriesInTheirOrder) {
+    struct Case {
+        std::vector<std::string> entries;  // as written, UTF-8
+        std::vector<std::string> sorted;   // code page 437
+    };
+    const Case cases[] = {
+        {{"b", "A", "a", "B"}, {"A", "a", "b", "B"}},
+        {{"alarm, repeated", "alarm"}, {"alarm", "alarm, repeated"}},
+        // Alike for longer than a glance at their starts.
+        {{"interval two", "Intervals", "interval", "Interval one", "interval two!"},
+         {"interval", "Interval one", "interval two", "interval two!", "Intervals"}},
+        {{"\xC3\x84rger", "zebra", "Zebra crossing"}, {"zebra", "Zebra crossing", "\x8Erger"}},
+    };
+    for (const Case& c : cases) {
+        std::string text = ":h1 res=1.Index\n";
+        for (const std::string& e : c.entries) text += ":i1." + e + "\n";
+        SCOPED_TRACE(text);
+        std::vector<std::string> got;
+        for (const IndexEntry& e : parsed(text).index) got.push_back(e.text);
+        EXPECT_EQ(got, c.sorted);
+    }
+}
+
 TEST(HelpLibrary, ListsNestAndExamplesKeepTheirLines) {
     Library lib = parsed(
         ":h1 res=1.Lists\n"

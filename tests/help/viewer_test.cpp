@@ -229,6 +229,21 @@ TEST_F(ViewerTest, SearchListsThePanelsThatHoldEveryWordBestFirst) {
     EXPECT_EQ(viewer().query, "settings drives");
 }
 
+// A large library's index takes a while to make, so the program's window
+// and the help window never wait for it: only a search does.
+TEST_F(ViewerTest, TheSearchIndexIsMadeAtTheFirstWordSearchedFor) {
+    const platform::help::SearchIndex& index = *platform::help::find_instance(instance)->search;
+    EXPECT_FALSE(index.built());
+    open(100);
+    session.chord(viewer().view, 's', platform::mod_alt);
+    session.run_until_idle();
+    EXPECT_EQ(at(), search);
+    EXPECT_FALSE(index.built());
+    type("s");
+    EXPECT_TRUE(index.built());
+    EXPECT_FALSE(viewer().targets.empty());
+}
+
 TEST_F(ViewerTest, ScrollingByKeysWheelAndBar) {
     open(140);
     ViewerState s = viewer();
