@@ -168,19 +168,20 @@ namespace {
 PFNWP standardFrameProc = nullptr;
 
 // The client's least size, from the top as LayOut places it.
-POINTL LeastLayout() {
+POINTL LeastLayout(HWND client) {
     const MainWindowLayout& l = install.layout;
     LONG ch = l.charHeight, cw = l.charWidth;
     LONG b = WinQuerySysValue(HWND_DESKTOP, SV_CYSIZEBORDER);
     BITMAPINFOHEADER logo{sizeof logo, 0, 0, 0, 0};
-    HPS hps = WinGetPS(HWND_DESKTOP);
+    HPS hps = WinGetPS(client);
     if (HBITMAP bitmap = LoadLogo(hps)) {
         GpiQueryBitmapParameters(bitmap, &logo);
         GpiDeleteBitmap(bitmap);
     }
     WinReleasePS(hps);
     LONG cx = std::max<LONG>({static_cast<LONG>(logo.cx) + 2 * b, 40 * cw, 14 * cw + 2 * b});
-    LONG cy = static_cast<LONG>(logo.cy) + 8 * b + 15 * ch;
+    // The least height at which Cancel is at the bottom, below the status area.
+    LONG cy = static_cast<LONG>(logo.cy) + 7 * b + 15 * ch + 1;
     return {cx, cy};
 }
 
@@ -188,7 +189,7 @@ MRESULT LayoutFrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     MRESULT result = standardFrameProc(hwnd, msg, mp1, mp2);
     if (msg == WM_QUERYTRACKINFO && mp2) {
         TRACKINFO& ti = *static_cast<PTRACKINFO>(mp2);
-        POINTL least = LeastLayout();
+        POINTL least = LeastLayout(WinWindowFromID(hwnd, FID_CLIENT));
         ti.ptlMinTrackSize.y += least.y;
         ti.ptlMinTrackSize.x = std::max<LONG>(ti.ptlMinTrackSize.x, 2 * ti.cxBorder + least.x);
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <bit>
+#include <cstdint>
 #include <string>
 
 #include "pmwin.h"
@@ -34,16 +35,35 @@ std::string ProgramDirectory(const char* programPath);
 std::string ProfilePath(const char* programPath);
 
 // The start-up read: fills the record from PREFERENCE and returns whether
-// the read succeeded. A record shorter than 124 bytes gets the letter
-// column on and the label column off.
-BOOL LoadSettings(HINI profile, MonitorSettings& settings);
+// one is stored. A record shorter than 124 bytes gets the letter column on
+// and the label column off; any other value it does not hold whole is the
+// default. A stored value the dialogs would not accept (see below) is
+// replaced by its default, or for the drive mask loses its bits past Z:,
+// and one line on standard error, naming profileName, tells the first of
+// them and how many more. The profile itself is left as it is.
+BOOL LoadSettings(HINI profile, const std::string& profileName, MonitorSettings& settings);
 void ApplyDefaultSettings(MonitorSettings& settings);
 // FALSE when the profile could not be written; errno says why.
 BOOL WriteSettings(HINI profile, const MonitorSettings& settings);
+
+// What the dialogs accept, and so what the start-up read keeps: an interval
+// of 1 to 60 seconds, flags of 0 or 1, drives A: to Z:, and minimums from 1
+// to LargestMinimumK of the drive's total.
+inline constexpr ULONG shortestInterval = 1, longestInterval = 60;
+inline constexpr ULONG allDrives = (1u << 26) - 1;
+// Any drive may have a minimum up to usualLargestMinimumK, a larger one up
+// to its whole size, as far as the record's 32 bits reach: the minimum a
+// new drive starts with, a tenth of it, is above the usual limit for a
+// drive over about 95 GiB.
+inline constexpr ULONG usualLargestMinimumK = 9999999;
+ULONG LargestMinimumK(uint64_t totalK);
 
 // The interval as the timer and the countdown use it: a damaged record's
 // 0 or out-of-range value is taken as the nearest of 1 and 60.
 ULONG EffectiveInterval(const MonitorSettings& settings);
 
 void SaveWindowState(HINI profile, HWND frame);
-void RestoreWindowState(HINI profile, HWND frame);
+// The placement SaveWindowState stored, if it is one it could have stored;
+// otherwise the window keeps the one it has, and a line on standard error
+// names the key and profileName. MINIMIZED other than 0 or 1 is taken as 0.
+void RestoreWindowState(HINI profile, const std::string& profileName, HWND frame);

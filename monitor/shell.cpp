@@ -33,7 +33,7 @@ int StartMonitor(const char* programPath) {
 
     monitor.profilePath = profilePath;
     monitor.profile = PrfOpenProfile(monitor.hab, profilePath.c_str());
-    monitor.settingsLoaded = LoadSettings(monitor.profile, monitor.settings);
+    monitor.settingsLoaded = LoadSettings(monitor.profile, monitor.profilePath, monitor.settings);
 
     if (!WinRegisterClass(monitor.hab, MONITOR_CLASS, MonitorWndProc, CS_SIZEREDRAW, 0)) return 1;
     ULONG flags = monitorFrameFlags;
@@ -43,7 +43,7 @@ int StartMonitor(const char* programPath) {
     KeepRoomForAGaugeRow(monitor.frame);
 
     InitializeHelp();
-    RestoreWindowState(monitor.profile, monitor.frame);
+    RestoreWindowState(monitor.profile, monitor.profilePath, monitor.frame);
     WinShowWindow(monitor.frame, TRUE);
     return 0;
 }

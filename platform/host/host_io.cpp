@@ -40,6 +40,13 @@ bool rename_no_replace(const std::string& from, const std::string& to) {
     return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
+constexpr int aside_names = 1000;
+
+// PATH.bad, then PATH.bad.1, PATH.bad.2 ...
+std::string numbered_aside(const std::string& path, int n) {
+    return path + ".bad" + (n ? "." + std::to_string(n) : "");
+}
+
 struct read_fault {
     std::atomic<bool> armed{false};
     std::mutex mutex;
@@ -219,12 +226,20 @@ bool replace_file_atomically(const std::string& path, std::string_view text) {
 }
 
 bool keep_aside(const std::string& path) {
-    for (int n = 0; n < 1000; ++n) {
-        std::string name = path + ".bad" + (n ? "." + std::to_string(n) : "");
-        if (rename_no_replace(path, name)) return true;
+    for (int n = 0; n < aside_names; ++n) {
+        if (rename_no_replace(path, numbered_aside(path, n))) return true;
         if (errno != EEXIST) return false;
     }
     return false;
+}
+
+std::string aside_name(const std::string& path) {
+    struct stat st;
+    for (int n = 0; n < aside_names; ++n) {
+        std::string name = numbered_aside(path, n);
+        if (::lstat(name.c_str(), &st) != 0) return name;
+    }
+    return numbered_aside(path, aside_names);
 }
 
 void make_parent_directories(const std::string& file) {

@@ -74,6 +74,9 @@ bool replace_file_atomically(const std::string& path, std::string_view text);
 
 // Renames `path` to the first of PATH.bad, PATH.bad.1 ... that does not exist.
 bool keep_aside(const std::string& path);
+// The name keep_aside would give `path` now; under the caller's lock, the
+// one it will give.
+std::string aside_name(const std::string& path);
 
 // Creates the directories above `file` that are missing (mode 0755).
 void make_parent_directories(const std::string& file);

@@ -1,7 +1,6 @@
 #include "prf/profile_file.h"
 
 #include <dirent.h>
-#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,21 +28,28 @@ void tell_once(const std::string& path, const std::string& message) {
     if (told.insert(path + '\0' + message).second) std::fprintf(stderr, "orvane: %s\n", message.c_str());
 }
 
-void tell_damaged(const std::string& path, const char* why) {
-    std::string shown = host::printable(path);
-    tell_once(path, "the profile " + shown + " " + why + ": it is read as empty, and the next save keeps it as " +
-                        shown + ".bad");
+// Named as the next save will keep it. The writer loads the file again
+// under its lock just before it keeps it aside, so should that name have
+// been taken meanwhile, the one it then takes is told as well.
+void tell_damaged(const std::string& path, const std::string& why) {
+    tell_once(path, "the profile " + host::printable(path) + " " + why +
+                        ": it is read as empty, and the next save keeps it as " +
+                        host::printable(host::aside_name(path)));
 }
 
-// A missing file behind a symbolic link is worth a word: the link is
-// probably meant to lead somewhere.
-void tell_if_dangling(const std::string& path) {
-    char target[PATH_MAX];
-    ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);
-    if (n <= 0) return;
-    target[n] = 0;
-    tell_once(path, "the profile " + host::printable(path) + " is a link to " + host::printable(target) +
-                        ", which does not exist: it is read as empty, and the next save creates it");
+bool is_link(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// Whatever a link leads to that is not a profile (a dotfile, a device, a
+// file still to be made wherever the link points) was not ours to begin
+// with: nothing there is replaced, moved aside or created.
+loaded refuse_link(const std::string& path, const std::string& why, int error) {
+    tell_once(path, "the profile " + host::printable(path) + " is a link to " +
+                        host::printable(host::write_target(path)) + ", which " + why +
+                        ": it is read as empty, and nothing is saved through the link");
+    return {load_status::foreign, {}, error};
 }
 
 // A writer holds the lock from its temporary file (PATH.tmp.PID.N) to the
@@ -72,24 +78,26 @@ void remove_unfinished_writes(const std::string& file) {
 
 loaded load_profile_file(const std::string& path) {
     host::file_text file = host::read_file(path, max_profile_size);
+    std::string wrong;  // what makes the file no profile
     switch (file.status) {
     case host::read_status::ok: break;
-    case host::read_status::missing: tell_if_dangling(path); return {load_status::missing, {}};
-    case host::read_status::not_regular: tell_damaged(path, "is not a plain file"); return {load_status::bad, {}};
-    case host::read_status::too_large:
-        tell_damaged(path, ("is over " + std::to_string(max_profile_size >> 20) + " MiB").c_str());
-        return {load_status::bad, {}};
+    case host::read_status::missing:
+        if (is_link(path)) return refuse_link(path, "does not exist", ENOENT);
+        return {load_status::missing, {}};
+    case host::read_status::not_regular: wrong = "is not a plain file"; break;
+    case host::read_status::too_large: wrong = "is over " + std::to_string(max_profile_size >> 20) + " MiB"; break;
     case host::read_status::failed:
         tell_once(path, "cannot read the profile " + host::printable(path) + " (" + std::strerror(file.error) +
                             "): it is read as empty, and nothing is saved to it until it can be read");
-        return {load_status::unreadable, {}};
+        return {load_status::unreadable, {}, file.error};
     }
-    std::optional<profile_data> data = parse_profile(file.text);
-    if (!data) {
-        tell_damaged(path, "is not in the profile format");
-        return {load_status::bad, {}};
-    }
-    return {load_status::ok, std::move(*data)};
+    std::optional<profile_data> data;
+    if (wrong.empty()) data = parse_profile(file.text);
+    if (data) return {load_status::ok, std::move(*data)};
+    if (wrong.empty()) wrong = "is not in the profile format";
+    if (is_link(path)) return refuse_link(path, wrong, EPERM);
+    tell_damaged(path, wrong);
+    return {load_status::bad, {}};
 }
 
 void tell_not_a_profile(const std::string& path) {
@@ -97,14 +105,27 @@ void tell_not_a_profile(const std::string& path) {
 }
 
 bool update_profile_file(const std::string& path, const std::function<bool(profile_data&)>& change) {
+    // Judged before the lock as well: the lock file would be made beside
+    // whatever the link leads to.
+    if (is_link(path)) {
+        loaded first = load_profile_file(path);
+        if (first.status == load_status::foreign || first.status == load_status::unreadable) {
+            errno = first.error;
+            return false;
+        }
+    }
     // Locked beside the target, so writers through the link and writers of
     // the target itself take the same lock.
     std::string file = host::write_target(path);
     host::file_lock lock(file + ".lock");
     if (!lock.held()) return false;
     remove_unfinished_writes(file);
-    loaded current = load_profile_file(file);
-    if (current.status == load_status::unreadable) return false;
+    // By the name asked for, so that a link is judged as a link.
+    loaded current = load_profile_file(path);
+    if (current.status == load_status::unreadable || current.status == load_status::foreign) {
+        errno = current.error;
+        return false;
+    }
     if (!change(current.data)) return true;
     std::optional<std::string> temp = host::write_temp_file(file, format_profile(current.data));
     if (!temp) return false;

@@ -2,8 +2,10 @@
 // rename, so a reader sees the old file or the new one, whole. Every write
 // re-reads the file under PATH.lock and changes only what it was asked to,
 // so keys written by other handles and other processes survive it. A
-// symbolic link at PATH is written through: its target is the file read,
-// locked, replaced and kept aside.
+// symbolic link at PATH is written through when it leads to a profile: its
+// target is the file read, locked and replaced. A link that leads to
+// anything else, or to nothing, is never written through: the file there
+// was put there by someone else, for something else.
 #pragma once
 
 #include <functional>
@@ -18,11 +20,13 @@ enum class load_status {
     missing,     // no file yet: nothing to keep
     bad,         // not our format, not a regular file, or too big: damaged
     unreadable,  // could not be read (permission, I/O error, no descriptors)
+    foreign,     // a symbolic link to no file, or to one that is not a profile
 };
 
 struct loaded {
     load_status status = load_status::missing;
     profile_data data;  // empty unless ok
+    int error = 0;      // unreadable or foreign: the errno a write fails with
 };
 
 // Files above this size are taken for something that is not a profile.
@@ -39,7 +43,9 @@ void tell_not_a_profile(const std::string& path);
 // no file is created. A bad file is kept aside (PATH.bad, PATH.bad.1, ...)
 // before the new one replaces it; when it cannot be, the write fails. An
 // unreadable file fails every write and stays where it is: it may be good.
-// A failed write leaves errno saying why.
+// A foreign one fails every write (ENOENT for a link to nothing, else EPERM)
+// and nothing is made, renamed or locked beside it. A failed write leaves
+// errno saying why.
 bool update_profile_file(const std::string& path, const std::function<bool(profile_data&)>& change);
 
 }  // namespace platform::prf

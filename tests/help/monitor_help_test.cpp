@@ -48,7 +48,7 @@ protected:
     void start_with_help() {
         MonitorSettings s{};
         s.driveMask = 1u << 2;
-        s.minimumFreeK[2] = 1024;
+        for (ULONG& m : s.minimumFreeK) m = 1024;
         s.checkInterval = 1;
         s.showDriveLetter = 1;
         store(s);

@@ -179,6 +179,20 @@ protected:
 // 5 b, the progress window 4 ch high, 3 ch, the status area 5 ch high; the
 // Cancel push button b above the bottom, or b below the status area once it
 // would reach it, even out of the window.
+// However small the user or a stored placement makes the window, it keeps
+// room for everything: the logo, the bar, the five status lines, and Cancel
+// at the bottom.
+TEST_F(LayoutTest, TheWindowIsNeverTooSmallForCancel) {
+    LONG roomy = bh + 7 * b + 15 * ch + 1;
+    WinSetWindowPos(install.hwndFrame, 0, 0, 0, 300, 250, SWP_SIZE);
+    session.run_until_idle();
+    SWP client = Pos(this->client()), cancel = Pos(install.hwndCancel);
+    EXPECT_GE(client.cy, roomy);
+    EXPECT_GE(client.cx, bw);
+    EXPECT_EQ(cancel.y, b);
+    EXPECT_LE(cancel.x + cancel.cx, client.cx);
+}
+
 TEST_F(LayoutTest, TheContentsFollowTheWindowSizeAndCancelHangsBelowTheStatusArea) {
     LONG roomy = bh + 7 * b + 15 * ch + 1;  // the smallest height with Cancel at the bottom
     struct Case {

@@ -76,9 +76,11 @@ protected:
         EXPECT_EQ(user.answers_left(), 0);
     }
 
+    // The record as it was written, before any start-up read judges it.
     bool Stored(MonitorSettings& out) {
         out = {};
-        return LoadSettings(monitor.profile, out);
+        ULONG length = sizeof out;
+        return PrfQueryProfileData(monitor.profile, PROFILE_APP, "PREFERENCE", &out, &length);
     }
 
     ScriptedUser user{session};

@@ -1,13 +1,24 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
 
+#include "doscalls.h"
 #include "monitor_fixture.h"
 
 using namespace monitor_test;
 
 namespace {
+
+std::string Slurp(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
 
 TEST_F(MonitorTest, FirstRunDefaultsWatchEveryDriveButAAndBWithATenthOfItsSize) {
     drives->set('A', {1440 * KiB, 1000 * KiB, "FLOPPY"});
@@ -19,7 +30,7 @@ TEST_F(MonitorTest, FirstRunDefaultsWatchEveryDriveButAAndBWithATenthOfItsSize) 
     broken.failure = ERROR_NOT_READY;
     drives->set('G', broken);
 
-    EXPECT_FALSE(LoadSettings(monitor.profile, monitor.settings));
+    EXPECT_FALSE(LoadSettings(monitor.profile, "ORVMON.INI", monitor.settings));
     ApplyDefaultSettings(monitor.settings);
     const MonitorSettings& s = monitor.settings;
     EXPECT_EQ(s.driveMask, (1u << 2) | (1u << 3) | (1u << 4) | (1u << 5) | (1u << 6));
@@ -37,15 +48,21 @@ TEST_F(MonitorTest, FirstRunDefaultsWatchEveryDriveButAAndBWithATenthOfItsSize) 
     EXPECT_FALSE(PrfQueryProfileSize(monitor.profile, PROFILE_APP, "PREFERENCE", &size));
 }
 
+// What a short record lacks is the default, quietly: it was never stored
+// out of range.
 TEST_F(MonitorTest, ShortStoredRecordsGetTheColumnsTheyWereWrittenWithout) {
+    drives->set('D', {100 * MiB, 50 * MiB, ""});
     struct Case {
         ULONG length;
-        ULONG letter, label;  // as read back
+        ULONG letter, label, interval, minimumD;  // as read back
     };
-    const Case cases[] = {{116, 1, 0}, {120, 1, 0}, {124, 0, 1}, {136, 0, 1}};
+    const Case cases[] = {{12, 1, 0, 1, 10240}, {100, 1, 0, 1, 777}, {116, 1, 0, 7, 777},
+                          {120, 1, 0, 7, 777},  {124, 0, 1, 7, 777}, {136, 0, 1, 7, 777}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
         MonitorSettings stored{};
         stored.driveMask = 0x1C;
+        for (ULONG& m : stored.minimumFreeK) m = 1024;
         stored.minimumFreeK[3] = 777;
         stored.checkInterval = 7;
         stored.repeatAlarms = 0;
@@ -53,12 +70,15 @@ TEST_F(MonitorTest, ShortStoredRecordsGetTheColumnsTheyWereWrittenWithout) {
         stored.showVolumeLabel = 1;
         PrfWriteProfileData(monitor.profile, PROFILE_APP, "PREFERENCE", &stored, c.length);
         MonitorSettings read{};
-        EXPECT_TRUE(LoadSettings(monitor.profile, read)) << c.length;
-        EXPECT_EQ(read.driveMask, 0x1Cu) << c.length;
-        EXPECT_EQ(read.minimumFreeK[3], 777u) << c.length;
-        EXPECT_EQ(read.checkInterval, 7u) << c.length;
-        EXPECT_EQ(read.showDriveLetter, c.letter) << c.length;
-        EXPECT_EQ(read.showVolumeLabel, c.label) << c.length;
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(LoadSettings(monitor.profile, "ORVMON.INI", read));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(read.driveMask, 0x1Cu);
+        EXPECT_EQ(read.minimumFreeK[3], c.minimumD);
+        EXPECT_EQ(read.checkInterval, c.interval);
+        EXPECT_EQ(read.repeatAlarms, c.length > 112 ? 0u : 1u);
+        EXPECT_EQ(read.showDriveLetter, c.letter);
+        EXPECT_EQ(read.showVolumeLabel, c.label);
     }
 }
 
@@ -68,14 +88,141 @@ TEST_F(MonitorTest, DamagedIntervalIsTakenAsTheNearestOfOneAndSixty) {
         s.checkInterval = stored;
         EXPECT_EQ(EffectiveInterval(s), used) << stored;
     }
-    // A record too short to hold the interval reads it as 0.
-    MonitorSettings stored{};
-    stored.checkInterval = 9;
-    PrfWriteProfileData(monitor.profile, PROFILE_APP, "PREFERENCE", &stored, 100);
+}
+
+// The drives the start-up read judges minimums by: C: small, D: 200 GiB (a
+// tenth of it is above the usual limit), F: 5 TiB (more K than the record
+// holds), E: lettered but not answering; no other letter is there.
+constexpr ULONG defaultC = 2048, defaultD = 20971520, defaultF = 536870912, wholeD = 209715200;
+
+void SetJudgedDrives(platform::dos::FakeFsProvider& drives) {
+    drives.set('C', {20 * MiB, 10 * MiB, "SMALL"});
+    drives.set('D', {200 * GiB, 100 * GiB, "LARGE"});
+    platform::dos::FakeDrive away{1 * GiB, 1 * GiB, "AWAY"};
+    away.failure = ERROR_NOT_READY;
+    drives.set('E', away);
+    drives.set('F', {5 * TiB, 1 * TiB, "HUGE"});
+}
+
+// A record every dialog would accept, D: and F: at the defaults a first
+// run gives them.
+MonitorSettings Acceptable() {
+    MonitorSettings s{};
+    s.driveMask = 0x3C;
+    for (ULONG& m : s.minimumFreeK) m = 1024;
+    s.minimumFreeK[2] = 2000;
+    s.minimumFreeK[3] = defaultD;
+    s.minimumFreeK[5] = defaultF;
+    s.checkInterval = 5;
+    s.repeatAlarms = 0;
+    s.showDriveLetter = 1;
+    s.showVolumeLabel = 1;
+    return s;
+}
+
+std::string Shown(const MonitorSettings& s) {
+    std::string text = "mask " + std::to_string(s.driveMask) + ", interval " + std::to_string(s.checkInterval) +
+                       ", flags " + std::to_string(s.repeatAlarms) + std::to_string(s.showDriveLetter) +
+                       std::to_string(s.showVolumeLabel) + ", minimums";
+    for (ULONG m : s.minimumFreeK) text += " " + std::to_string(m);
+    return text;
+}
+
+TEST_F(MonitorTest, StoredValuesTheDialogsWouldRefuseAreReplacedAndToldInOneLine) {
+    using Edit = std::function<void(MonitorSettings&)>;
+    auto fill = [](unsigned char byte) { return [=](MonitorSettings& s) { std::memset(&s, byte, sizeof s); }; };
+    auto none = [](MonitorSettings&) {};
+    struct Case {
+        const char* what;
+        Edit stored;  // on an acceptable record
+        Edit taken;   // on the stored one: what the read makes of it
+        const char* told;
+        ULONG length = sizeof(MonitorSettings);
+    };
+    const Case cases[] = {
+        {"all 0xFF", fill(0xFF),
+         [](MonitorSettings& s) {
+             s.checkInterval = 1, s.repeatAlarms = 1, s.showDriveLetter = 1, s.showVolumeLabel = 0;
+             s.driveMask = 0x03FFFFFF;
+             // F: may have its whole size; E: and the absent letters cannot be judged.
+             s.minimumFreeK[2] = defaultC, s.minimumFreeK[3] = defaultD;
+         },
+         "the check interval 4294967295 is out of range; using 1; "
+         "6 more values in it are out of range too and are corrected likewise"},
+        {"all 0", fill(0),
+         [](MonitorSettings& s) {
+             s.checkInterval = 1;
+             for (ULONG& m : s.minimumFreeK) m = 1024;
+             s.minimumFreeK[2] = defaultC, s.minimumFreeK[3] = defaultD, s.minimumFreeK[5] = defaultF;
+         },
+         "the check interval 0 is out of range; using 1; "
+         "26 more values in it are out of range too and are corrected likewise"},
+        {"interval 0", [](MonitorSettings& s) { s.checkInterval = 0; }, [](MonitorSettings& s) { s.checkInterval = 1; },
+         "the check interval 0 is out of range; using 1"},
+        {"interval 61", [](MonitorSettings& s) { s.checkInterval = 61; },
+         [](MonitorSettings& s) { s.checkInterval = 1; }, "the check interval 61 is out of range; using 1"},
+        {"interval 60", [](MonitorSettings& s) { s.checkInterval = 60; }, none, ""},
+        {"flags of 2", [](MonitorSettings& s) { s.repeatAlarms = s.showDriveLetter = s.showVolumeLabel = 2; },
+         [](MonitorSettings& s) { s.repeatAlarms = 1, s.showDriveLetter = 1, s.showVolumeLabel = 0; },
+         "the repeat alarms flag 2 is out of range; using 1; "
+         "2 more values in it are out of range too and are corrected likewise"},
+        {"drives past Z:", [](MonitorSettings& s) { s.driveMask |= 0xFC000000; },
+         [](MonitorSettings& s) { s.driveMask = 0x3C; },
+         "the drive mask 0xFC00003C is out of range; using 0x0000003C"},
+        {"minimum 0 on a present drive", [](MonitorSettings& s) { s.minimumFreeK[2] = 0; },
+         [](MonitorSettings& s) { s.minimumFreeK[2] = defaultC; },
+         "the minimum of 0 K for C: is out of range; using 2048 K"},
+        {"minimum 0 on a drive not answering", [](MonitorSettings& s) { s.minimumFreeK[4] = 0; },
+         [](MonitorSettings& s) { s.minimumFreeK[4] = 1024; },
+         "the minimum of 0 K for E: is out of range; using 1024 K"},
+        {"the usual limit on a small drive", [](MonitorSettings& s) { s.minimumFreeK[2] = 9999999; }, none, ""},
+        {"above it", [](MonitorSettings& s) { s.minimumFreeK[2] = 10000000; },
+         [](MonitorSettings& s) { s.minimumFreeK[2] = defaultC; },
+         "the minimum of 10000000 K for C: is out of range; using 2048 K"},
+        {"a large drive's whole size", [](MonitorSettings& s) { s.minimumFreeK[3] = wholeD; }, none, ""},
+        {"above it", [](MonitorSettings& s) { s.minimumFreeK[3] = wholeD + 1; },
+         [](MonitorSettings& s) { s.minimumFreeK[3] = defaultD; },
+         "the minimum of 209715201 K for D: is out of range; using 20971520 K"},
+        {"above the limit on drives that cannot say their size",
+         [](MonitorSettings& s) { s.minimumFreeK[4] = s.minimumFreeK[6] = 4000000000u; }, none, ""},
+        {"a record of 120 bytes", [](MonitorSettings& s) { s.showDriveLetter = 0, s.showVolumeLabel = 1; },
+         [](MonitorSettings& s) { s.showDriveLetter = 1, s.showVolumeLabel = 0; }, "", 120},
+    };
+    SetJudgedDrives(*drives);
+    const std::string name = (dir / "ORVMON.INI").string();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MonitorSettings stored = Acceptable();
+        c.stored(stored);
+        ASSERT_TRUE(PrfWriteProfileData(monitor.profile, PROFILE_APP, "PREFERENCE", &stored, c.length));
+        std::string file = Slurp(name);
+        MonitorSettings expected = stored;
+        c.taken(expected);
+
+        MonitorSettings read{};
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(LoadSettings(monitor.profile, name, read));
+        std::string told = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(Shown(read), Shown(expected));
+        EXPECT_EQ(told, *c.told ? "orvmon: " + name + ": PREFERENCE: " + c.told + "\n" : "");
+        // Judged, not damaged: nothing is written or set aside until a save.
+        EXPECT_EQ(Slurp(name), file);
+        EXPECT_FALSE(std::filesystem::exists(name + ".bad"));
+    }
+}
+
+// The profile's name is outside text: a name that could retitle the
+// terminal or end the line reaches it escaped.
+TEST_F(MonitorTest, TheProfilesNameInTheLineIsEscaped) {
+    MonitorSettings stored = Acceptable();
+    stored.checkInterval = 0;
+    PrfWriteProfileData(monitor.profile, PROFILE_APP, "PREFERENCE", &stored, sizeof stored);
     MonitorSettings read{};
-    LoadSettings(monitor.profile, read);
-    EXPECT_EQ(read.checkInterval, 0u);
-    EXPECT_EQ(EffectiveInterval(read), 1u);
+    testing::internal::CaptureStderr();
+    LoadSettings(monitor.profile, "/home/\x1b]0;owned\a\n/ORVMON.INI", read);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "orvmon: /home/\\x1b]0;owned\\x07\\x0a/ORVMON.INI: PREFERENCE: the check interval 0 is out of range; "
+              "using 1\n");
 }
 
 TEST(ProgramDirectory, SplitsAtTheLastSeparatorAndKeepsIt) {
@@ -125,7 +272,7 @@ TEST_F(MonitorTest, WindowStateRoundTripsNormalMinimisedAndMaximised) {
     // The next start: the old placement behind a minimised window.
     HWND next = WinCreateWindow(HWND_DESKTOP, "MonitorTest", "Orvane", 0, 0, 0, 50, 50, 0, HWND_TOP, 1, nullptr,
                                 nullptr);
-    RestoreWindowState(monitor.profile, next);
+    RestoreWindowState(monitor.profile, "ORVMON.INI", next);
     SWP swp;
     WinQueryWindowPos(next, &swp);
     EXPECT_TRUE(swp.fl & SWP_MINIMIZE);
@@ -141,7 +288,7 @@ TEST_F(MonitorTest, WindowStateRoundTripsNormalMinimisedAndMaximised) {
     SaveWindowState(monitor.profile, next);
     HWND third = WinCreateWindow(HWND_DESKTOP, "MonitorTest", "Orvane", 0, 0, 0, 50, 50, 0, HWND_TOP, 1, nullptr,
                                  nullptr);
-    RestoreWindowState(monitor.profile, third);
+    RestoreWindowState(monitor.profile, "ORVMON.INI", third);
     WinQueryWindowPos(third, &swp);
     EXPECT_FALSE(swp.fl & (SWP_MINIMIZE | SWP_MAXIMIZE));
     EXPECT_EQ(swp.cx, 1024);
@@ -151,11 +298,74 @@ TEST_F(MonitorTest, WindowStateRoundTripsNormalMinimisedAndMaximised) {
 TEST_F(MonitorTest, NoStoredPlacementLeavesTheWindowWhereItIs) {
     open_window();
     PrfWriteProfileString(monitor.profile, PROFILE_APP, "MINIMIZED", "1");
-    RestoreWindowState(monitor.profile, monitor.frame);
+    RestoreWindowState(monitor.profile, "ORVMON.INI", monitor.frame);
     SWP swp;
     WinQueryWindowPos(monitor.frame, &swp);
     EXPECT_FALSE(swp.fl & SWP_MINIMIZE);
     EXPECT_EQ(swp.x, 50);
+}
+
+// A placement SaveWindowState could not have stored is no placement: the
+// window keeps its own. Where a stored one lies and how large it is are the
+// frame's to make fit, never the read's.
+TEST_F(MonitorTest, AStoredPlacementItCouldNotHaveStoredIsIgnoredAndTold) {
+    const std::string keeps = "; the window keeps its usual placement\n";
+    struct Case {
+        const char* what;
+        ULONG length;
+        ULONG fl;
+        LONG x;
+        const char* minimized;
+        LONG placedX;  // 50: left where it was
+        bool minimised;
+        std::string told;
+    };
+    const Case cases[] = {
+        {"shown", 36, SWP_SHOW, 120, "0", 120, false, ""},
+        {"maximised when closed, minimised", 36, SWP_SHOW | SWP_MAXIMIZE, 120, "1", 120, true, ""},
+        {"far off the screen", 36, SWP_SHOW, -5000, "0", -5000, false, ""},
+        {"short", 20, SWP_SHOW, 120, "1", 50, false,
+         "WINDOWSIZE: the record of 20 bytes is out of range (a placement has 36)" + keeps},
+        {"long", 40, SWP_SHOW, 120, "0", 50, false,
+         "WINDOWSIZE: the record of 40 bytes is out of range (a placement has 36)" + keeps},
+        {"minimised, which is never stored", 36, SWP_SHOW | SWP_MINIMIZE, 120, "0", 50, false,
+         "WINDOWSIZE: the flags 0x00000408 are out of range" + keeps},
+        {"every flag", 36, 0xFFFFFFFF, 120, "0", 50, false, "WINDOWSIZE: the flags 0xFFFFFFFF are out of range" + keeps},
+        {"MINIMIZED 7", 36, SWP_SHOW, 120, "7", 120, false, "MINIMIZED: the value \"7\" is out of range; using 0\n"},
+        {"MINIMIZED -1", 36, SWP_SHOW, 120, "-1", 120, false, "MINIMIZED: the value \"-1\" is out of range; using 0\n"},
+        {"both keys", 20, SWP_SHOW, 120, "2", 50, false,
+         "MINIMIZED: the value \"2\" is out of range; using 0\n"
+         "WINDOWSIZE: the record of 20 bytes is out of range (a placement has 36)" + keeps},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        struct {
+            SWP swp;
+            ULONG beyond;
+        } record{{c.fl, 150, 300, 130, c.x, 0, 0, 0, 0}, 0};
+        PrfWriteProfileData(monitor.profile, PROFILE_APP, "WINDOWSIZE", &record, c.length);
+        PrfWriteProfileString(monitor.profile, PROFILE_APP, "MINIMIZED", c.minimized);
+        HWND frame = WinCreateWindow(HWND_DESKTOP, "MonitorTest", "Orvane", WS_VISIBLE, 50, 50, 400, 200, 0, HWND_TOP,
+                                     1, nullptr, nullptr);
+        testing::internal::CaptureStderr();
+        RestoreWindowState(monitor.profile, "ORVMON.INI", frame);
+        std::string told = testing::internal::GetCapturedStderr();
+        std::string expected;
+        for (size_t at = 0; at < c.told.size();) {
+            size_t end = c.told.find('\n', at) + 1;
+            expected += "orvmon: ORVMON.INI: " + c.told.substr(at, end - at);
+            at = end;
+        }
+        EXPECT_EQ(told, expected);
+        SWP swp;
+        WinQueryWindowPos(frame, &swp);
+        EXPECT_EQ(bool(swp.fl & SWP_MINIMIZE), c.minimised);
+        WinSetWindowPos(frame, 0, 0, 0, 0, 0, SWP_RESTORE);
+        WinQueryWindowPos(frame, &swp);
+        EXPECT_EQ(swp.x, c.placedX);
+        EXPECT_EQ(swp.cx, c.placedX == 50 ? 400 : 300);
+        WinDestroyWindow(frame);
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <csignal>
+#include <functional>
 #include <set>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -192,8 +193,8 @@ TEST_F(ProfileDir, ReadErrorMakesTheWriteFailAndKeepsTheFile) {
 }
 
 // Settings kept elsewhere and linked in (a dotfiles folder): the link stays,
-// its target is what changes, and a damaged target is kept aside beside it.
-TEST_F(ProfileDir, WritesGoThroughASymbolicLink) {
+// its target is what changes, and the lock is taken beside the target.
+TEST_F(ProfileDir, WritesGoThroughASymbolicLinkToAProfile) {
     std::filesystem::create_directories(dir + "/kept");
     spill(dir + "/kept/orvmon.ini", "[Orvane]\nMINIMIZED=\"1\"\n");
     ASSERT_EQ(::symlink("kept/orvmon.ini", (dir + "/middle").c_str()), 0);
@@ -202,34 +203,93 @@ TEST_F(ProfileDir, WritesGoThroughASymbolicLink) {
     ASSERT_TRUE(PrfWriteProfileString(h, "Orvane", "WINDOWSIZE", "x"));
     EXPECT_TRUE(std::filesystem::is_symlink(path));
     EXPECT_EQ(slurp(dir + "/kept/orvmon.ini"), "[Orvane]\nMINIMIZED=\"1\"\nWINDOWSIZE=\"x\"\n");
-
-    spill(dir + "/kept/orvmon.ini", "not a profile");
-    ASSERT_TRUE(PrfWriteProfileString(h, "Orvane", "MINIMIZED", "0"));
-    EXPECT_TRUE(std::filesystem::is_symlink(path));
-    EXPECT_EQ(slurp(dir + "/kept/orvmon.ini.bad"), "not a profile");
-    EXPECT_EQ(read_key(h, "Orvane", "MINIMIZED"), "0");
     EXPECT_EQ(names_in(dir), (std::set<std::string>{"ORVMON.INI", "middle", "kept"}));
+    EXPECT_EQ(names_in(dir + "/kept"), (std::set<std::string>{"orvmon.ini", "orvmon.ini.lock"}));
 }
 
-// A link whose target is not there yet: the target is made where the link
-// says, or, when that cannot be, the write fails and the link stays.
-TEST_F(ProfileDir, DanglingLinkGetsItsTargetOrFails) {
+// A link that leads to something else (a dotfile, a FIFO, a file too large
+// to be a profile) or to nothing: whatever is there, or is not, stays so,
+// the link with it; nothing is made beside it, not even the lock, and one
+// line says why.
+TEST_F(ProfileDir, ALinkThatLeadsToNoProfileIsNeverWrittenThrough) {
     struct Case {
-        const char* target;
-        bool written;
-    } cases[] = {{"new.ini", true}, {"no/such/dir/new.ini", false}, {"ORVMON.INI", false}};
+        const char* what;
+        std::function<void(const std::string& target)> make;  // none: the link dangles
+        const char* reason;
+        int error;
+        bool beside = false;  // the target in the link's own directory
+    };
+    const Case cases[] = {
+        {"a dotfile", [](const std::string& t) { spill(t, "export PS1='$ '\n"); }, "is not in the profile format", EPERM},
+        {"a FIFO", [](const std::string& t) { ::mkfifo(t.c_str(), 0600); }, "is not a plain file", EPERM},
+        {"a file over 16 MiB",
+         [](const std::string& t) {
+             spill(t, "[Orvane]\n");
+             std::filesystem::resize_file(t, 17 << 20);
+         },
+         "is over 16 MiB", EPERM},
+        {"nothing, in another directory", nullptr, "does not exist", ENOENT},
+        {"nothing, beside the link", nullptr, "does not exist", ENOENT, true},
+    };
+    int n = 0;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.target);
+        SCOPED_TRACE(c.what);
+        std::string home = dir + "/home" + std::to_string(n++);
+        std::filesystem::create_directories(home);
+        std::string target = c.beside ? dir + "/new.ini" : home + "/.bashrc";
+        if (c.make) c.make(target);
         std::filesystem::remove(path);
-        std::filesystem::remove(dir + "/new.ini");
-        ASSERT_EQ(::symlink(c.target, path.c_str()), 0);
+        ASSERT_EQ(::symlink(target.c_str(), path.c_str()), 0);
+        std::set<std::string> before = names_in(dir), beside = names_in(home);
+        bool plain = std::filesystem::is_regular_file(target);
+        uintmax_t size = plain ? std::filesystem::file_size(target) : 0;
+        std::string bytes = plain && size < 4096 ? slurp(target) : "";
+
+        testing::internal::CaptureStderr();
         HINI h = open();
-        EXPECT_EQ(PrfWriteProfileString(h, "Orvane", "MINIMIZED", "1"), c.written);
-        EXPECT_TRUE(std::filesystem::is_symlink(path));
-        EXPECT_EQ(read_key(h, "Orvane", "MINIMIZED"), c.written ? "1" : "<missing>");
-        if (c.written) {
-            EXPECT_EQ(slurp(dir + "/new.ini"), "[Orvane]\nMINIMIZED=\"1\"\n");
+        EXPECT_EQ(read_key(h, "Orvane", "MINIMIZED"), "<missing>");
+        errno = 0;
+        EXPECT_FALSE(PrfWriteProfileString(h, "Orvane", "MINIMIZED", "1"));
+        EXPECT_EQ(errno, c.error);
+        EXPECT_FALSE(PrfWriteProfileString(h, "Orvane", "WINDOWSIZE", "x"));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "orvane: the profile " + path + " is a link to " + target + ", which " + c.reason +
+                      ": it is read as empty, and nothing is saved through the link\n");
+
+        EXPECT_EQ(std::filesystem::read_symlink(path), target);
+        EXPECT_EQ(names_in(dir), before);
+        EXPECT_EQ(names_in(home), beside);
+        if (plain) {
+            EXPECT_EQ(std::filesystem::file_size(target), size);
+            if (size < 4096) {
+                EXPECT_EQ(slurp(target), bytes);
+            }
         }
+    }
+}
+
+// The line names the file the damaged one is kept as, an older one kept
+// before it included.
+TEST_F(ProfileDir, ADamagedProfileIsToldByTheNameItIsKeptAs) {
+    struct Case {
+        bool older;
+        const char* kept;
+    } cases[] = {{false, ".bad"}, {true, ".bad.1"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kept);
+        std::string file = dir + (c.older ? "/again.ini" : "/first.ini");
+        if (c.older) spill(file + ".bad", "an older one");
+        spill(file, "not a profile");
+        testing::internal::CaptureStderr();
+        HINI h = open(file);
+        EXPECT_EQ(read_key(h, "Orvane", "MINIMIZED"), "<missing>");
+        EXPECT_TRUE(PrfWriteProfileString(h, "Orvane", "MINIMIZED", "1"));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "orvane: the profile " + file +
+                      " is not in the profile format: it is read as empty, and the next save keeps it as " + file +
+                      c.kept + "\n");
+        EXPECT_EQ(slurp(file + c.kept), "not a profile");
+        EXPECT_EQ(read_key(h, "Orvane", "MINIMIZED"), "1");
     }
 }
 

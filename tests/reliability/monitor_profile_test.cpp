@@ -81,11 +81,12 @@ TEST(MonitorProfile, AKillDuringASaveLeavesTheOldRecordOrTheNew) {
         ASSERT_GE(last, next) << "the saver did not save at all";
         ASSERT_TRUE(fs::exists(run.ini()));
         ASSERT_TRUE(run.stored(s)) << "the profile is not readable after kill " << kills << ":\n" << read_bytes(run.ini());
-        ASSERT_TRUE(s.checkInterval == last || s.checkInterval == last + 1)
-            << "holds " << s.checkInterval << " after " << last << " was saved";
-        for (ULONG k : s.minimumFreeK) ASSERT_EQ(k, s.checkInterval) << "a record of two saves";
-        saves += s.checkInterval + 1 - next;
-        next = s.checkInterval + 1;
+        ULONG saved = s.minimumFreeK[0];
+        ASSERT_TRUE(saved == last || saved == last + 1) << "holds " << saved << " after " << last << " was saved";
+        for (ULONG k : s.minimumFreeK) ASSERT_EQ(k, saved) << "a record of two saves";
+        ASSERT_EQ(s.checkInterval, 1 + saved % 60) << "a record of two saves";
+        saves += saved + 1 - next;
+        next = saved + 1;
     }
     std::set<std::string> left = names_in(run.ini().parent_path());
     left.erase("orvmon");
@@ -113,7 +114,8 @@ TEST(MonitorProfile, AKillDuringASaveLeavesTheOldRecordOrTheNew) {
 
 // What the monitor does with a profile that is not one: it starts (with
 // the default settings, as on a first run), says so in one line, and its
-// first save keeps the file aside where the user can find it.
+// first save keeps the file aside where the user can find it; a link that
+// leads nowhere is never saved through.
 TEST(MonitorProfile, AFileThatIsNotAProfileIsToldOfAndKept) {
     struct Case {
         const char* what;
@@ -157,7 +159,7 @@ TEST(MonitorProfile, AFileThatIsNotAProfileIsToldOfAndKept) {
             EXPECT_TRUE(fs::is_regular_file(run.ini())) << "the window's placement was not saved";
         }
         if (fs::is_symlink(run.ini())) {
-            EXPECT_TRUE(fs::is_regular_file(run.ini())) << "the save did not create the file the link names";
+            EXPECT_FALSE(fs::exists(run.ini())) << "the close created the file the link names";
         }
     }
 }

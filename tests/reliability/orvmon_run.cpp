@@ -45,6 +45,7 @@ OrvmonRun::~OrvmonRun() {
 MonitorSettings OrvmonRun::Watching(ULONG mask) {
     MonitorSettings s{};
     s.driveMask = mask;
+    for (ULONG& k : s.minimumFreeK) k = 1;
     s.checkInterval = 1;
     s.repeatAlarms = 1;
     s.showDriveLetter = 1;

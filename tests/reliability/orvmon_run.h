@@ -42,7 +42,8 @@ public:
     void install_in(const fs::path& dir);
     fs::path drive_map() const { return dir_ / "drives"; }
 
-    // C:, D: and E: (or `mask`) watched every second, with no alarm.
+    // C:, D: and E: (or `mask`) watched every second, each with the least
+    // minimum, 1 K: no alarm but for a full drive.
     static MonitorSettings Watching(ULONG mask);
     void store(const MonitorSettings& settings) const;
     // The PREFERENCE record in the profile, or nothing.

@@ -1,5 +1,5 @@
 // settings_saver PROFILE FIRST: saves the monitor's settings record in
-// PROFILE again and again, the interval FIRST, FIRST+1, ..., and writes
+// PROFILE again and again, every minimum FIRST, FIRST+1, ..., and writes
 // each number on standard output once it is saved, until it is killed.
 #include <unistd.h>
 
@@ -18,9 +18,10 @@ int main(int argc, char** argv) {
     settings.driveMask = 0x1C;
     settings.showDriveLetter = 1;
     for (ULONG n = std::strtoul(argv[2], nullptr, 10);; ++n) {
-        settings.checkInterval = n;
-        // The other words change too, so a torn record could not pass for a whole one.
+        // The interval changes with it, within the 1 to 60 the monitor
+        // takes, so a torn record could not pass for a whole one.
         for (ULONG& k : settings.minimumFreeK) k = n;
+        settings.checkInterval = 1 + n % 60;
         if (!WriteSettings(profile, settings)) return 1;
         std::string line = std::to_string(n) + "\n";
         for (size_t done = 0; done < line.size();) {
