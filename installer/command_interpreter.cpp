@@ -23,6 +23,18 @@ bool Refused(PCSZ name) {
     return true;
 }
 
+// What Cancel left: the file it cut off is gone, and these were installed.
+void ReportCancelled(PCSZ name, const CopyRun& run) {
+    std::string line = std::string(name) + " was not installed; ";
+    if (run.installed.empty()) {
+        line += "no file was";
+    } else {
+        line += std::to_string(run.installed.size()) + (run.installed.size() == 1 ? " file was: " : " files were: ");
+        for (size_t i = 0; i < run.installed.size(); ++i) line += (i ? ", " : "") + run.installed[i];
+    }
+    AppendStatusLine(line.c_str());
+}
+
 }  // namespace
 
 
@@ -83,7 +95,7 @@ BOOL SelectSubdirectory(char* name, CopyRun& run) {
     return TRUE;
 }
 
-BOOL CopyListedFile(PCSZ name, const CopyRun& run) {
+BOOL CopyListedFile(PCSZ name, CopyRun& run) {
     if (Refused(name)) {
         ReportFatal(1013);
         return FALSE;
@@ -92,7 +104,14 @@ BOOL CopyListedFile(PCSZ name, const CopyRun& run) {
     CHAR shown[CCHTEXT];
     FormatStatusMessage(1010, name, ShortenPathForDisplay(shown, destination.c_str(), statusPathLimit));
     CopyFailure why;
-    if (CopyFileVerified(run.source, name, run.into, name, install.hwndMain, &why)) return TRUE;
+    if (CopyFileVerified(run.source, name, run.into, name, install.hwndMain, &why)) {
+        run.installed.emplace_back(name);
+        return TRUE;
+    }
+    if (why.cancelled) {
+        ReportCancelled(name, run);
+        return FALSE;
+    }
     if (!why.reason.empty()) ReportReason(why.path, why.reason);
     ReportFatal(1013);
     return FALSE;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "crt.h"
 #include "pmtypes.h"
@@ -15,6 +16,7 @@ struct CopyRun {
     CRT_DIR* root = nullptr;    // the installation path
     CRT_DIR* into = nullptr;    // the root, or the level a "~" line chose
     CRT_DIR* source = nullptr;  // the source directory
+    std::vector<std::string> installed;  // file lines copied, in order
     CopyRun() = default;
     CopyRun(const CopyRun&) = delete;
     CopyRun& operator=(const CopyRun&) = delete;
@@ -44,4 +46,4 @@ BOOL SelectSubdirectory(char* name, CopyRun& run);
 // reporting 1013, when its copy failed or the name leads outside the
 // installation or the source directory (a status line names it; nothing is
 // read or written).
-BOOL CopyListedFile(PCSZ name, const CopyRun& run);
+BOOL CopyListedFile(PCSZ name, CopyRun& run);

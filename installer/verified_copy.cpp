@@ -8,6 +8,7 @@
 #include "crc16.h"
 #include "crt.h"
 #include "install_messages.h"
+#include "install_state.h"
 #include "unfinished_copy.h"
 
 namespace {
@@ -76,6 +77,12 @@ BOOL Fail(CRT_FILE* out, CopyFailure* why, std::string path, std::string reason)
     return FALSE;
 }
 
+BOOL Cancelled(CRT_FILE* out, CopyFailure* why) {
+    Fail(out, why, "", "");
+    if (why) why->cancelled = true;
+    return FALSE;
+}
+
 // Splits a path at its last separator, the directory opened.
 CRT_DIR* OpenDirectoryOf(PCSZ path, std::string& name) {
     std::string p = path;
@@ -126,7 +133,14 @@ BOOL CopyFileVerified(CRT_DIR* from, PCSZ source, CRT_DIR* into, PCSZ destinatio
     long long copied = 0;
     CrcReset();
     int readError = 0, writeError = 0;
+    bool cancelled = false;
     bool ok = ReadAll(in, block, [&](size_t n) {
+        // A large file would otherwise run on for minutes behind the box
+        // that says the installation was cancelled.
+        if (install.cancel) {
+            cancelled = true;
+            return false;
+        }
         if (crt_fwrite(block.get(), n, out) != n) {
             writeError = errno;
             return false;
@@ -136,8 +150,9 @@ BOOL CopyFileVerified(CRT_DIR* from, PCSZ source, CRT_DIR* into, PCSZ destinatio
         copied += static_cast<long long>(n);
         return true;
     });
-    if (!ok && !writeError) readError = errno ? errno : EIO;
+    if (!ok && !writeError && !cancelled) readError = errno ? errno : EIO;
     crt_fclose(in);
+    if (cancelled) return Cancelled(out, why);
     if (readError) return Fail(out, why, sourceShown, std::strerror(readError));
     if (writeError) return Fail(out, why, shown, std::strerror(writeError));
     if (length >= 0 && copied < length) return Fail(out, why, sourceShown, "it ended before all of it was read");
@@ -154,6 +169,7 @@ BOOL CopyFileVerified(CRT_DIR* from, PCSZ source, CRT_DIR* into, PCSZ destinatio
     USHORT checkValue = 0;
     if (!CheckValue(out, block, checkValue)) return Fail(out, why, shown, std::strerror(errno ? errno : EIO));
     if (checkValue != copyValue) return Fail(out, why, shown, "the copy reads back different from what was written");
+    if (install.cancel) return Cancelled(out, why);
     if (!PlaceFinishedCopy(out)) {
         // The end of the program has the file: it has nothing to say.
         int error = errno;

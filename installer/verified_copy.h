@@ -13,6 +13,7 @@
 struct CopyFailure {
     std::string path;
     std::string reason;
+    bool cancelled = false;  // Cancel was pressed: the copy stopped, nothing else went wrong
 };
 
 // An errno as a user reads it: the system's words, but for a link refused
@@ -22,7 +23,8 @@ std::string FailureReason(int error, PCSZ outside);
 // 1 when the file `destination` names below `into` holds the bytes of
 // `source` below `from`, and read back from the device gives the same
 // CRC-16; 0 otherwise, with `why` filled (its reason empty when the end of
-// the program cut the copy off). The copy is written as a new file
+// the program cut the copy off). Cancel, seen between blocks and before the
+// copy takes its name, stops it there and removes what was written. The copy is written as a new file
 // beside the destination's name and renamed over it only once verified, so
 // a failed copy leaves the destination as it was, and a file, link or hard
 // link found at that name is replaced, never written through. UM_BYTESCOPIED

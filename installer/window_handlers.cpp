@@ -40,9 +40,14 @@ void AnswerQuestion(HWND hwnd) {
     install.answer = result ? result : MBID_ERROR;
 }
 
-void EndInstallDone(HWND hwnd) { EndInstallation(hwnd, 1012, MB_OK, FALSE); }
+// Once Cancel was pressed the installation has ended as the user chose:
+// what the copy thread says after it is not shown over that box.
+void EndInstallDone(HWND hwnd) {
+    if (!install.cancel) EndInstallation(hwnd, 1012, MB_OK, FALSE);
+}
 
 void EndFatalError(HWND hwnd, ULONG idMessage) {
+    if (install.cancel) return;
     // The user's own refusal of a disk prompt is no failure.
     if (idMessage != 1011) install.exitStatus = 1;
     EndInstallation(hwnd, idMessage, MB_OK | MB_ICONHAND, TRUE);

@@ -321,12 +321,66 @@ TEST_F(CopyThreadTest, StartUpStatusLinesOfFailedStarts) {
                                                        "Q:\\ORVMON: No such file or directory"}));
 }
 
-// Cancel pressed while a file is copied: the copy runs on behind the box;
-// the next line finds the flag. Here the copy thread is done before the box
-// is answered.
-TEST_F(CopyThreadTest, TheCancelFlagIsSeenBeforeTheNextLine) {
+// Cancel pressed while a file is copied stops that copy: the file is
+// removed, no line after it runs, nothing after the Cancel box says the
+// installation completed or failed, and the status lines say what was
+// installed before it. On the first file and on the last line alike.
+TEST_F(CopyThreadTest, CancelStopsTheCopyUnderWayAndRemovesItsFile) {
+    struct Case {
+        const char* what;
+        std::function<void()> disk;
+        std::vector<std::string> installed;
+        std::string said;
+    } cases[] = {
+        {"the first of two files", [&] { UseDisk("no_total.ins"); }, {},
+         "ORVMON.EXE was not installed; no file was"},
+        {"the only line, the last", [&] {
+             WriteFile(disk / "INSTALL.INS", "ORVMON.EXE\n");
+             WriteFile(disk / "ORVMON.EXE", Payload("ORVMON.EXE"));
+         }, {}, "ORVMON.EXE was not installed; no file was"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartOver();
+        size_t boxesBefore = user.boxes().size();
+        c.disk();
+        PressCancelDuringTheFirstCopy();
+        user.on_box("Installation canceled by operator!")
+            .then([](auto&, HWND) {
+                while (!mainRecord.workDone) std::this_thread::yield();
+            })
+            .press("OK");
+        RunInstallation();
+        EXPECT_FALSE(fs::exists(Installed("ORVMON.EXE")));
+        EXPECT_FALSE(fs::exists(Installed("ORVMON.HLP")));
+        for (const auto& e : fs::directory_iterator(Installed(""))) ADD_FAILURE() << e.path() << " was left";
+        std::vector<std::string> lines = StatusLines();
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[lines.size() - 1], c.said);
+        EXPECT_TRUE(Endings().empty());
+        EXPECT_EQ(Quits(), 1u);
+        std::vector<std::string> boxes = BoxTexts();
+        EXPECT_EQ(std::vector<std::string>(boxes.begin() + long(boxesBefore), boxes.end()),
+                  (std::vector<std::string>{"Installation canceled by operator!"}));
+        EXPECT_EQ(install.exitStatus, 0);
+        fs::remove_all(Installed(""));
+    }
+}
+
+// Cancel once a file is in place: the next line finds the flag, and the
+// line says which files were installed.
+TEST_F(CopyThreadTest, CancelBetweenFilesKeepsThoseInstalledAndNamesThem) {
     UseDisk("no_total.ins");
-    PressCancelDuringTheFirstCopy();
+    auto pressed = std::make_shared<bool>(false);
+    mainRecord.before = [this, pressed](ULONG msg, MPARAM) {
+        if (msg != UM_BYTESCOPIED || *pressed || !fs::exists(Installed("ORVMON.EXE"))) return;
+        *pressed = true;
+        WinPostMsg(main, WM_COMMAND, MPFROMSHORT(DID_CANCEL), nullptr);
+    };
+    copyCheckHook = [](PCSZ written) {
+        if (std::string(written).find("ORVMON.HLP") != std::string::npos)
+            while (!install.cancel) std::this_thread::yield();
+    };
     user.on_box("Installation canceled by operator!")
         .then([](auto&, HWND) {
             while (!mainRecord.workDone) std::this_thread::yield();
@@ -335,33 +389,8 @@ TEST_F(CopyThreadTest, TheCancelFlagIsSeenBeforeTheNextLine) {
     RunInstallation();
     EXPECT_EQ(ReadFile(Installed("ORVMON.EXE")), Payload("ORVMON.EXE"));
     EXPECT_FALSE(fs::exists(Installed("ORVMON.HLP")));
-    EXPECT_EQ(StatusLines().back(), "Installation canceled by operator!");
-    EXPECT_TRUE(Endings().empty());
-    EXPECT_EQ(Quits(), 1u);
+    EXPECT_EQ(StatusLines().back(), "ORVMON.HLP was not installed; 1 file was: ORVMON.EXE");
     EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Installation canceled by operator!"}));
-}
-
-// On the last line there is no next line to find the flag: the run ends
-// complete, and that box opens on top of the Cancel box; its WM_QUIT then
-// ends the Cancel box too.
-TEST_F(CopyThreadTest, TheCancelFlagSetOnTheLastLineLetsTheRunComplete) {
-    WriteFile(disk / "INSTALL.INS", "ORVMON.EXE\n");
-    WriteFile(disk / "ORVMON.EXE", Payload("ORVMON.EXE"));
-    PressCancelDuringTheFirstCopy();
-    user.on_box("Installation canceled by operator!").then([](auto&, HWND) {
-        while (!mainRecord.workDone) std::this_thread::yield();
-    });
-    user.on_box("Installation complete!").press("OK");
-    RunInstallation();
-    EXPECT_EQ(ReadFile(Installed("ORVMON.EXE")), Payload("ORVMON.EXE"));
-    EXPECT_EQ(Endings(), (std::vector<Post>{done}));
-    EXPECT_EQ(Quits(), 2u);
-    EXPECT_NE(StatusLines().back(), "Installation canceled by operator!");
-    ASSERT_EQ(user.boxes().size(), 2u);
-    EXPECT_EQ(user.boxes()[0].text, "Installation complete!");
-    EXPECT_EQ(user.boxes()[0].result, ULONG(MBID_OK));
-    EXPECT_EQ(user.boxes()[1].text, "Installation canceled by operator!");
-    EXPECT_EQ(user.boxes()[1].result, ULONG(MBID_ERROR));
 }
 
 TEST_F(CopyThreadTest, ProgramObjectLinesMakeADesktopEntryAndNeverStopTheRun) {

@@ -255,3 +255,45 @@ TEST_F(InstallerProgram, ADirectoryItCannotRunFromIsNamedAndRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// Cancel half-way through a large file stops its copy while the box that
+// says so is still open: the part written is removed, no box after it says
+// the installation completed, and the status is the user's own choice, 0.
+TEST_F(InstallerProgram, CancelHalfWayThroughALargeFileStopsItsCopy) {
+    SKIP_WITHOUT_FUSE();
+    InstallerRun run;
+    FaultFs mount(run.dir() / "backing", run.dir() / "mount");
+    ASSERT_TRUE(mount.mounted()) << mount.error();
+    run.distribute_from(mount.mountpoint());
+    const size_t size = 64 << 20;
+    write_bytes(run.dist() / "BIG.DAT", std::string(size, 'x'));
+    write_bytes(run.dist() / "INSTALL.INS", "#" + std::to_string(size) + "\nBIG.DAT\n");
+    ASSERT_TRUE(mount.set("read slow 10 path=/BIG.DAT"));
+    ASSERT_TRUE(run.start(*x));
+    ASSERT_TRUE(run.accept_destination()) << run.errors();
+    fs::path installed = run.home() / "ORVMON";
+    auto written = [&] {
+        std::error_code ec;
+        uintmax_t most = 0;
+        for (const auto& e : fs::directory_iterator(installed, ec)) most = std::max(most, e.file_size(ec));
+        return most;
+    };
+    ASSERT_TRUE(eventually([&] { return written() >= size / 4; }, 60000)) << "the copy did not get under way";
+    std::vector<std::string> mains = windows_titled(*x, "install");
+    ASSERT_FALSE(mains.empty());
+    x->run("xdotool windowfocus --sync " + mains.front() + " key Escape");
+    bool stopped = false;
+    InstallerRun::Outcome outcome = run.finish(60000, [&](const std::string&) {
+        stopped = eventually([&] { return fs::is_empty(installed); });
+    });
+    mount.heal();
+    EXPECT_TRUE(stopped) << "the copy ran on behind the box";
+    EXPECT_EQ(outcome.status, 0) << run.errors();
+    EXPECT_EQ(outcome.boxes, (std::vector<std::string>{"Installation canceled by operator!"}));
+    EXPECT_EQ(files_under(installed), Files{}) << "what it left";
+    EXPECT_EQ(run.errors(), "");
+}
+
+}  // namespace
