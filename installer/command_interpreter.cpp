@@ -90,6 +90,7 @@ BOOL SelectSubdirectory(char* name, CopyRun& run) {
         ReportReason(crt_failed_hostpath(), FailureReason(errno, "the installation"));
         return FALSE;
     }
+    crt_syncdir(run.into);
     if (run.into != run.root) crt_closedir(run.into);
     run.into = level;
     return TRUE;

@@ -21,6 +21,8 @@ struct CopyRun {
     CopyRun(const CopyRun&) = delete;
     CopyRun& operator=(const CopyRun&) = delete;
     ~CopyRun() {
+        // The names placed there, as durable as their files.
+        crt_syncdir(into);
         if (into != root) crt_closedir(into);
         crt_closedir(root);
         crt_closedir(source);

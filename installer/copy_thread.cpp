@@ -94,5 +94,11 @@ void RunCommandFile() {
     }
     bool ended = RunLines(file, run);
     crt_fclose(file);
-    if (ended) PostUntilTaken(install.hwndMain, UM_INSTALLDONE, nullptr);
+    if (!ended) return;
+    // Where C:\ORVMON is on this machine, which the drive letter hides.
+    std::string where = crt_dir_hostpath(run.root);
+    CHAR shown[CCHTEXT];
+    ShortenPathForDisplay(shown, where.c_str(), CCHTEXT - 24);
+    AppendStatusLine((std::string("The files are in ") + shown).c_str());
+    PostUntilTaken(install.hwndMain, UM_INSTALLDONE, nullptr);
 }

@@ -1,5 +1,10 @@
 #include "path_dialog.h"
 
+#include <cstring>
+#include <string>
+
+#include "doscalls.h"
+
 #include "install_state.h"
 #include "message_box.h"
 #include "resources/installer_resources.h"
@@ -11,12 +16,43 @@ constexpr PCSZ defaultDestination = "C:\\ORVMON";
 bool IsUpper(CHAR c) { return c >= 'A' && c <= 'Z'; }
 bool IsDigit(CHAR c) { return c >= '0' && c <= '9'; }
 
+// The longest name a level of a path may have on the host.
+constexpr size_t longestName = 255;
+
+// Why a path of the right form still cannot be installed to, or "".
+std::string Unusable(PCSZ path) {
+    // A letter no drive has; one whose medium is away now is left for the
+    // installation to report, as the folder it stands for may yet be made.
+    FSALLOCATE fsa;
+    if (DosQueryFSInfo(ULONG(path[0] - 'A' + 1), FSIL_ALLOC, &fsa, sizeof fsa) == ERROR_INVALID_DRIVE)
+        return std::string("There is no drive ") + path[0] + ":";
+    for (PCSZ level = path + 3; *level;) {
+        size_t n = std::strcspn(level, "\\");
+        if (n > longestName)
+            return "A folder name in the path is longer than the " + std::to_string(longestName) +
+                   " characters a name may have.";
+        level += n;
+        if (*level) ++level;
+    }
+    return "";
+}
+
 void AcceptPath(HWND hwnd) {
     WinQueryDlgItemText(hwnd, DID_INSTALLPATH, sizeof install.installPath, install.installPath);
-    if (ValidateInstallPath(install.installPath))
-        WinDismissDlg(hwnd, DID_OK);
-    else
+    if (!ValidateInstallPath(install.installPath)) {
         ShowMessageBox(hwnd, 1001, MB_OK | MB_ICONHAND, TRUE);
+        return;
+    }
+    // The form is right; what it names must be there to be used. The dialog
+    // stays open with the path as typed.
+    std::string why = Unusable(install.installPath);
+    if (why.empty()) {
+        WinDismissDlg(hwnd, DID_OK);
+        return;
+    }
+    WinAlarm(HWND_DESKTOP, WA_ERROR);
+    WinMessageBox(HWND_DESKTOP, hwnd, why.c_str(), "Install", 0, MB_OK | MB_ICONHAND);
+    WinSetFocus(HWND_DESKTOP, WinWindowFromID(hwnd, DID_INSTALLPATH));
 }
 
 }  // namespace

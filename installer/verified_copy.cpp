@@ -190,6 +190,7 @@ BOOL CopyFileVerified(PCSZ source, PCSZ destination, HWND hwndNotify, CopyFailur
         Tell(why, crt_failed_hostpath(), std::strerror(errno));
     else
         ok = CopyFileVerified(from, sourceName.c_str(), into, destinationName.c_str(), hwndNotify, why);
+    if (ok) crt_syncdir(into);
     crt_closedir(into);
     crt_closedir(from);
     return ok;

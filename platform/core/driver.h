@@ -100,6 +100,8 @@ public:
     // (0: not sizeable) and how far its corners reach along each edge, in
     // pels, so that a host window manager can size the window for us.
     virtual void set_sizing_border(SurfaceId, int border, int corner) {}
+    // Kept above other windows (a system-modal box, help read over one).
+    virtual void set_above(SurfaceId, bool above) {}
     // The least size the host's window manager may give the window.
     virtual void set_minimum_size(SurfaceId, int width, int height) {}
     // Hands a move or size of the surface to the host's window manager;

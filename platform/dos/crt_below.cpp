@@ -242,6 +242,11 @@ CRT_DIR* crt_opendir_below(CRT_DIR* d, const char* name, int create) {
     return new CRT_DIR{root, d->root_host, below, fd};
 }
 
+int crt_syncdir(CRT_DIR* d) {
+    if (!d) return fail("", EINVAL, -1);
+    return fsync(d->fd) == 0 ? 0 : fail(host_of(d), errno, -1);
+}
+
 void crt_closedir(CRT_DIR* d) {
     if (!d) return;
     close(d->fd);
@@ -331,8 +336,6 @@ int crt_fplace(CRT_FILE* f) {
     if (fstatat(n.dir, n.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
         return fail(n.shown, EISDIR, -1);
     if (renameat(n.dir, n.temp.c_str(), n.dir, n.name.c_str()) != 0) return fail(n.shown, errno, -1);
-    // The new name is only as durable as the directory that holds it.
-    fsync(n.dir);
     f->placing.reset();
     return 0;
 }

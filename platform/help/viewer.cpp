@@ -7,6 +7,7 @@
 
 #include "controls/control.h"
 #include "controls/look.h"
+#include "core/driver.h"
 #include "core/window.h"
 #include "gpi/font.h"
 #include "help/help_for_help.h"
@@ -152,6 +153,12 @@ Viewer* make_viewer(Instance& in) {
     return v.get();
 }
 
+void keep_above(Viewer& v, bool above) {
+    core::Window* w = core::find_window(v.frame);
+    if (Driver* d = driver(); d && w && w->top && v.above != above) d->set_above(w->top->surface_id, above);
+    v.above = above;
+}
+
 bool show(Instance& in, Place to) {
     Viewer* v = in.viewer ? viewer_of(in.viewer) : make_viewer(in);
     if (!v) return false;
@@ -167,8 +174,10 @@ bool show(Instance& in, Place to) {
     } else {
         go(*v, to);
     }
-    // Help asked for in a system-modal box is still to be read there.
+    // Help asked for in a system-modal box is still to be read there, and
+    // over it: the box is kept above every other window.
     WinEnableWindow(v->frame, TRUE);
+    keep_above(*v, v->came_from && (WinQueryWindowStyle(v->came_from) & FS_SYSMODAL));
     ULONG fl = SWP_SHOW | SWP_ZORDER | SWP_ACTIVATE;
     if (WinQueryWindowStyle(v->frame) & WS_MINIMIZED) fl |= SWP_RESTORE;
     WinSetWindowPos(v->frame, HWND_TOP, 0, 0, 0, 0, fl);
@@ -252,6 +261,7 @@ void close_window(Viewer& v) {
     // The keyboard goes back to where help was asked for.
     bool active = WinQueryActiveWindow(HWND_DESKTOP) == v.frame;
     WinShowWindow(v.frame, FALSE);
+    keep_above(v, false);
     if (active && WinIsWindowVisible(v.came_from) && WinIsWindowEnabled(v.came_from))
         WinSetActiveWindow(HWND_DESKTOP, v.came_from);
     v.back.clear();

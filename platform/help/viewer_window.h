@@ -27,6 +27,7 @@ struct Viewer {
     HWND frame = 0, client = 0, view = 0;
     std::vector<HWND> buttons;
     HWND came_from = 0;  // the window that was active when help opened
+    bool above = false;  // kept above other windows, as that one is
 
     Place now;
     std::vector<Place> back;

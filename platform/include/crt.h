@@ -89,6 +89,9 @@ CRT_DIR* crt_opendir(const char* path);
 // is non-zero. Null on failure; `d` stays open.
 CRT_DIR* crt_opendir_below(CRT_DIR* d, const char* name, int create);
 void crt_closedir(CRT_DIR* d);
+// Makes the names made in `d` (crt_fplace, new levels) as durable as the
+// files they name: 0 or -1. Once for many files, as a rename alone is not.
+int crt_syncdir(CRT_DIR* d);
 // The host path of `d`, or of `name` below it as it would be found now.
 std::string crt_dir_hostpath(CRT_DIR* d, const char* name = nullptr);
 // After a failed call of this section or of the streams below: the host
@@ -112,7 +115,8 @@ CRT_FILE* crt_fcreate_below(CRT_DIR* d, const char* name, CRT_FILE* like);
 // reads the file again from its first byte: 0 or CRT_EOF.
 int crt_freadback(CRT_FILE* f);
 // Renames the new file over its name, replacing a file or link there (a
-// directory there is an error, EISDIR), and syncs the directory: 0 or -1.
+// directory there is an error, EISDIR): 0 or -1. The directory is synced
+// apart (crt_syncdir).
 int crt_fplace(CRT_FILE* f);
 // The new file of `f` as a handle of its own, so that any thread can remove
 // it while the stream is in use or once it is gone (crt_newfile_remove).

@@ -52,15 +52,16 @@ TEST_F(CopyThreadTest, ARunCopiesEveryFileAndEndsComplete) {
     user.on_box("Installation complete!").press("OK");
     RunInstallation();
     EXPECT_EQ(PostsToMain(), (std::vector<Post>{status, status, status, {UM_SETTOTAL, 2600}, status, Bytes(1024),
-                                                Bytes(476), status, Bytes(1024), Bytes(76), done}));
+                                                Bytes(476), status, Bytes(1024), Bytes(76), status, done}));
     EXPECT_EQ(Quits(), 1u);
     EXPECT_EQ(Percents(), (std::vector<long long>{39, 57, 97, 100}));
+    // The first line has scrolled out for the one that says where C:\ORVMON is.
     EXPECT_EQ(StatusLines(), (std::vector<std::string>{
-                                 "Reading command file A:\\INSTALL.INS",
                                  "Creating C:\\ORVMON",
                                  "Source: A:\\",
                                  "Copying ORVMON.EXE to C:\\ORVMON\\ORVMON.EXE",
                                  "Copying ORVMON.HLP to C:\\ORVMON\\ORVMON.HLP",
+                                 "The files are in " + (drive / "ORVMON").string(),
                              }));
     EXPECT_EQ(ReadFile(Installed("ORVMON.EXE")), Payload("ORVMON.EXE"));
     EXPECT_EQ(ReadFile(Installed("ORVMON.HLP")), Payload("ORVMON.HLP"));
@@ -73,8 +74,9 @@ TEST_F(CopyThreadTest, AnExistingDestinationIsNotAnnouncedAsCreated) {
     user.on_box("Installation complete!").press("OK");
     RunInstallation();
     std::vector<std::string> lines = StatusLines();
-    ASSERT_EQ(lines.size(), 4u);
+    ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[1], "Source: A:\\");
+    EXPECT_EQ(lines[4], "The files are in " + (drive / "ORVMON").string());
     EXPECT_TRUE(Percents().empty()) << "no total line, no percent";
     EXPECT_EQ(Endings(), (std::vector<Post>{done}));
     EXPECT_EQ(Quits(), 1u);
@@ -94,7 +96,7 @@ TEST_F(CopyThreadTest, ACommandFileWithNoLinesEndsRightAfterTheSource) {
         WriteFile(disk / "INSTALL.INS", f);
         user.on_box("Installation complete!").press("OK");
         RunInstallation();
-        EXPECT_EQ(PostsToMain(), (std::vector<Post>{status, status, status, done})) << f.size();
+        EXPECT_EQ(PostsToMain(), (std::vector<Post>{status, status, status, status, done})) << f.size();
         EXPECT_EQ(Quits(), 1u) << f.size();
         EXPECT_FALSE(fs::exists(Installed("ORVMON.EXE")));
         StartOver();
@@ -166,8 +168,9 @@ TEST_F(CopyThreadTest, SubDirectoriesLieSideBySideUnderTheInstallationPath) {
     EXPECT_EQ(ReadFile(Installed("HELP/ORVMON.HLP")), Payload("ORVMON.HLP"));
     EXPECT_EQ(ReadFile(Installed("DATA/SUB/README.TXT")), Payload("README.TXT"));
     EXPECT_EQ(ReadFile(Installed("HELP/ORVMON.EXE")), Payload("ORVMON.EXE"));
-    EXPECT_EQ(Values(UM_STATUSCHANGED).size(), 6u) << "sub-directory lines add no status line";
-    EXPECT_EQ(StatusLines().back(), "Copying ORVMON.EXE to C:\\ORVMON\\HELP\\ORVMON.EXE");
+    EXPECT_EQ(Values(UM_STATUSCHANGED).size(), 7u) << "sub-directory lines add no status line";
+    std::vector<std::string> lines = StatusLines();
+    EXPECT_EQ(lines[lines.size() - 2], "Copying ORVMON.EXE to C:\\ORVMON\\HELP\\ORVMON.EXE");
     // Each sub-directory line goes back to where it started.
     EXPECT_EQ(fs::current_path(), drive / "ORVMON");
 }
@@ -401,8 +404,8 @@ TEST_F(CopyThreadTest, ProgramObjectLinesMakeADesktopEntryAndNeverStopTheRun) {
     RunInstallation();
     std::vector<std::string> lines = StatusLines();
     ASSERT_EQ(lines.size(), 5u);
-    EXPECT_EQ(lines[2], "Creating program object Orvane Monitor");
-    EXPECT_EQ(lines[3], "Creating program object ") << "the bare @ line";
+    EXPECT_EQ(lines[1], "Creating program object Orvane Monitor");
+    EXPECT_EQ(lines[2], "Creating program object ") << "the bare @ line";
     EXPECT_TRUE(fs::exists(Installed("README.TXT")));
     fs::path entry = desktop / "orvane-ORVMON.desktop";
     std::string text = ReadFile(entry);

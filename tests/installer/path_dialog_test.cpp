@@ -84,6 +84,34 @@ TEST_F(PathDialogTest, ARejectedPathKeepsTheDialogOpenWithTheTextAsTyped) {
     EXPECT_EQ(session.driver().sounds(), alarm);
 }
 
+// A path of the right form that still cannot be installed to: a letter no
+// drive has, a name longer than the host allows. A box of its own says
+// why, and the dialog stays open with the text as typed.
+TEST_F(PathDialogTest, APathThatCannotWorkIsRefusedWithItsReason) {
+    struct Case {
+        std::string typed, said;
+    } cases[] = {
+        {"Q:\\ORVMON", "There is no drive Q:"},
+        {"C:\\" + std::string(256, 'A'), "A folder name in the path is longer than the 255 characters a name may have."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        size_t before = user.boxes().size();
+        user.on_box(c.said).press("OK");
+        user.on_window(DLG_INSTALLPATH).then([&](ScriptedUser& u, HWND dlg) {
+            u.set_text(dlg, DID_INSTALLPATH, c.typed);
+            u.press(dlg, "Install");
+            ASSERT_EQ(u.boxes().size(), before + 1);
+            EXPECT_EQ(u.boxes().back().text, c.said);
+            EXPECT_TRUE(WinIsWindowVisible(dlg));
+            EXPECT_EQ(u.text_of(dlg, DID_INSTALLPATH), c.typed);
+            u.press(dlg, "Cancel");
+        });
+        EXPECT_EQ(WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, PathDlgProc, NULLHANDLE, DLG_INSTALLPATH, nullptr),
+                  ULONG(DID_CANCEL));
+    }
+}
+
 TEST_F(PathDialogTest, TheFieldTakes259CharactersAndStoresThemWhole) {
     std::string path = "C:\\" + std::string(254, 'A') + "\\B";
     ASSERT_EQ(path.size(), 259u);

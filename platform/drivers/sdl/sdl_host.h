@@ -94,6 +94,7 @@ public:
     void set_modal(SurfaceId id, SurfaceId owner, bool system_modal) override;
     void set_sizing_border(SurfaceId id, int border, int corner) override;
     void set_minimum_size(SurfaceId id, int width, int height) override;
+    void set_above(SurfaceId id, bool above) override;
     bool host_move(SurfaceId id, HostMove how) override;
 
     void present(SurfaceId id, const Surface& s, std::span<const Rect> changed, bool lost) override;

@@ -205,6 +205,10 @@ void SdlDriver::set_modal(SurfaceId id, SurfaceId owner, bool system_modal) {
     SDL_RaiseWindow(w->window);
 }
 
+void SdlDriver::set_above(SurfaceId id, bool above) {
+    if (HostWindow* w = find(id)) SDL_SetWindowAlwaysOnTop(w->window, above ? SDL_TRUE : SDL_FALSE);
+}
+
 void SdlDriver::set_minimum_size(SurfaceId id, int width, int height) {
     HostWindow* w = find(id);
     if (!w || w->kind == SurfaceKind::popup) return;
