@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -362,6 +363,55 @@ platform::Surface HelpAsLaidOut(int screen_width, int screen_height, int cx, int
     WinDestroyHelpInstance(instance);
     WinDestroyWindow(frame);
     return s;
+}
+
+// F1 in the low-space alarm, a box kept above every window, opens the help
+// above it, where it can be read; closing the help gives the box the
+// keyboard back.
+TEST_F(OrvmonTest, HelpAskedForInTheAlarmIsReadAboveIt) {
+    struct statvfs fs_of_d {};
+    ASSERT_EQ(statvfs((dir / "d").c_str(), &fs_of_d), 0);
+    uint32_t total_k = uint32_t(std::min<unsigned long long>(
+        (unsigned long long)fs_of_d.f_blocks * fs_of_d.f_frsize / 1024, 0xFFFFFFFFull));
+    // D: watched, its minimum its whole size: the alarm at the first tick.
+    uint32_t record[34] = {1u << 3};
+    for (int n = 0; n < 26; ++n) record[1 + n] = 1024;
+    record[1 + 3] = total_k;
+    record[27] = 1;  // interval
+    record[28] = 1;  // repeat
+    record[29] = 1;  // letters
+    std::string hex;
+    char byte[3];
+    for (uint32_t w : record)
+        for (int b = 0; b < 4; ++b) {
+            std::snprintf(byte, sizeof byte, "%02x", (w >> (8 * b)) & 0xFF);
+            hex += byte;
+        }
+    std::ofstream(ini()) << "[Orvane]\nPREFERENCE=hex:" << hex << "\n";
+    ASSERT_NO_FATAL_FAILURE(start());
+    std::string box = appears("Orvane");
+    ASSERT_FALSE(box.empty()) << "no alarm\n" << demo->errors();
+    xdotool("windowfocus --sync " + box);
+    keys("F1");
+    std::string help = appears("Orvane Help");
+    ASSERT_FALSE(help.empty()) << "F1 opened no help window\n" << demo->errors();
+    auto above = [&](const std::string& upper, const std::string& lower) {
+        std::string stack = x->run("xprop -root _NET_CLIENT_LIST_STACKING");
+        auto at = [&](const std::string& id) {
+            char hex_id[32];
+            std::snprintf(hex_id, sizeof hex_id, "0x%lx", std::stoul(id));
+            return stack.find(hex_id);
+        };
+        return at(upper) != std::string::npos && at(lower) != std::string::npos && at(upper) > at(lower);
+    };
+    EXPECT_TRUE(eventually([&] { return above(help, box); })) << x->run("xprop -root _NET_CLIENT_LIST_STACKING");
+    xdotool("windowfocus --sync " + help);
+    keys("alt+F4");
+    EXPECT_TRUE(eventually([&] { return xdotool("getactivewindow") == box + "\n"; })) << "the box lost the keyboard";
+    keys("Return");
+    EXPECT_TRUE(disappears("Orvane"));
+    kill(demo->pid(), SIGTERM);
+    EXPECT_EQ(ended(), 0);
 }
 
 // F1 in the real monitor opens its help on the overview; the contents and a
