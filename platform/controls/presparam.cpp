@@ -6,8 +6,12 @@
 #include <string>
 
 #include "controls/frame.h"
+#include "controls/look.h"
+#include "core/resources.h"
 #include "core/window.h"
 #include "gpi/font.h"
+#include "pmctl.h"
+#include "pmres.h"
 
 namespace platform::controls {
 
@@ -44,6 +48,21 @@ void tell_all(HWND hwnd, ULONG id, const std::vector<HWND>& takers) {
     for (HWND h : takers) tell_changed(h, id, false);
 }
 
+// Whether every dialog of the program, drawn in `font`, still fits the
+// screen with its border and title bar: past that, a larger font would put
+// the top of a dialog, its title bar and first fields, out of reach.
+bool dialogs_fit(const gpi::Font& font) {
+    RECTL screen{};
+    WinQueryWindowRect(HWND_DESKTOP, &screen);
+    LONG cw = font.metrics.lAveCharWidth, ch = font.metrics.lMaxBaselineExt;
+    LONG frame_cx = 2 * look::dialog_border, frame_cy = 2 * look::dialog_border + ch + 8;
+    for (const core::Resource& r : core::resources_of_type(RT_DIALOG)) {
+        const auto* t = static_cast<const DLGTEMPLATE*>(r.data);
+        if (t->cx * cw / 4 + frame_cx > screen.xRight || t->cy * ch / 8 + frame_cy > screen.yTop) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void step_font_size(HWND hwnd, int delta) {
@@ -58,10 +77,13 @@ void step_font_size(HWND hwnd, int delta) {
     std::string face = end && *end == '.' ? std::string(end + 1) : std::string("System Proportional");
     if (size <= 0) size = 12;
     long next_size = std::clamp<long>(size + 2 * delta, smallest_stepped_size, largest_stepped_size);
-    // At a limit nothing changes, and a font the program set beyond the
-    // keys' range is not pulled into it.
-    if ((next_size - size) * delta <= 0) return;
+    // At a limit nothing changes but a beep, and a font the program set
+    // beyond the keys' range is not pulled into it.
     std::string next = std::to_string(next_size) + "." + face;
+    if ((next_size - size) * delta <= 0 || (delta > 0 && !dialogs_fit(gpi::font_for(next)))) {
+        WinAlarm(HWND_DESKTOP, WA_WARNING);
+        return;
+    }
     WinSetPresParam(hwnd, PP_FONTNAMESIZE, static_cast<ULONG>(next.size() + 1), next.data());
 }
 

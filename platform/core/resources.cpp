@@ -28,6 +28,15 @@ void register_resource(ULONG type, ULONG id, const void* data, size_t size) {
     r.entries[{type, id}] = Resource{data, size};
 }
 
+std::vector<Resource> resources_of_type(ULONG type) {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    std::vector<Resource> out;
+    for (const auto& [key, resource] : r.entries)
+        if (key.first == type) out.push_back(resource);
+    return out;
+}
+
 const Resource* find_resource(HMODULE module, ULONG type, ULONG id) {
     if (module != NULLHANDLE) return nullptr;
     Registry& r = registry();

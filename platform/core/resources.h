@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "pmtypes.h"
 
@@ -21,5 +22,7 @@ struct Resource {
 void register_resource(ULONG type, ULONG id, const void* data, size_t size);
 // nullptr when the module has no such resource; only module 0 has any.
 const Resource* find_resource(HMODULE module, ULONG type, ULONG id);
+// Every resource of the program's of one type.
+std::vector<Resource> resources_of_type(ULONG type);
 
 }  // namespace platform::core
