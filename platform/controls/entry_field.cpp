@@ -65,6 +65,7 @@ MRESULT on_char(HWND hwnd, MPARAM mp1, MPARAM mp2) {
     if (read_only && (e == Edit::changed || e == Edit::clipped)) {
         s.edit = before;
         e = Edit::refused;
+        WinAlarm(HWND_DESKTOP, WA_WARNING);
     }
     switch (e) {
     case Edit::ignored:

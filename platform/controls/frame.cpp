@@ -111,10 +111,7 @@ void keep_placement_sane(HWND frame, SWP& swp, bool by_host) {
     swp.y = std::clamp(swp.y, screen.yBottom, std::max(screen.yBottom, screen.yTop - swp.cy));
 }
 
-void set_state(HWND frame, ULONG swp) {
-    WinSetWindowPos(frame, 0, 0, 0, 0, 0, swp);
-    update_minmax(frame);
-}
+void set_state(HWND frame, ULONG swp) { WinSetWindowPos(frame, 0, 0, 0, 0, 0, swp); }
 
 // The system menu drops down from Alt+Space.
 void open_system_menu(HWND frame) {
@@ -296,14 +293,17 @@ MRESULT frame_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         // dialog's units follow it.
         relayout_dialog(hwnd);
         layout_frame(hwnd);
-        update_minmax(hwnd);
         return nullptr;
     case WM_SIZE:
     case WM_FORMATFRAME:
     case WM_UPDATEFRAME:
         layout_frame(hwnd);
-        update_minmax(hwnd);
         return nullptr;
+    case WM_MINMAXFRAME:
+        // Every change of state comes here, the window manager's too, even
+        // one that leaves the size as it was.
+        update_minmax(hwnd);
+        return MRFROMLONG(FALSE);
     case WM_PAINT:
         paint(hwnd);
         return nullptr;

@@ -171,10 +171,17 @@ Edit clipboard_edit(LineEdit& e, Clip c, const EditRules& r) {
     return Edit::changed;
 }
 
-}  // namespace
+bool is_select_all(const Key& k) {
+    return !k.up() && !k.alt() && k.ctrl() && (k.flags & KC_CHAR) && std::tolower(k.ch) == 'a';
+}
 
-Edit edit_key(LineEdit& e, const Key& k, const EditRules& rules) {
+Edit apply_key(LineEdit& e, const Key& k, const EditRules& rules) {
     if (Clip c = clipboard_key(k); c != Clip::none) return clipboard_edit(e, c, rules);
+    if (is_select_all(k)) {
+        e.select_all();
+        offer_selection(e, rules);
+        return Edit::moved;
+    }
     if (k.up()) return Edit::ignored;
     if (k.flags & KC_VIRTUALKEY) {
         bool extend = k.shift();
@@ -203,6 +210,16 @@ Edit edit_key(LineEdit& e, const Key& k, const EditRules& rules) {
     char c = static_cast<char>(k.ch);
     if (!rules.accept(e.sel_min(), c)) return Edit::refused;
     return e.insert(c) ? Edit::changed : Edit::refused;
+}
+
+}  // namespace
+
+Edit edit_key(LineEdit& e, const Key& k, const EditRules& rules) {
+    Edit result = apply_key(e, k, rules);
+    // As PM's entry field does at its limit: what does not go in is heard,
+    // so the user does not go on typing into nothing.
+    if (result == Edit::refused || result == Edit::clipped) WinAlarm(HWND_DESKTOP, WA_WARNING);
+    return result;
 }
 
 void offer_selection(const LineEdit& e, const EditRules& rules) {

@@ -51,10 +51,11 @@ struct EditRules {
     bool hidden = false;
 };
 
-// Caret keys, Backspace, Delete, typed characters and the clipboard keys
-// (Ctrl+C, Ctrl+X, Ctrl+V; Ctrl+Insert, Shift+Delete, Shift+Insert). A
-// paste takes the first line of the clipboard and obeys the rules as
-// typing does.
+// Caret keys, Backspace, Delete, typed characters, Ctrl+A (select all) and
+// the clipboard keys (Ctrl+C, Ctrl+X, Ctrl+V; Ctrl+Insert, Shift+Delete,
+// Shift+Insert). A paste takes the first line of the clipboard and obeys
+// the rules as typing does. What is refused or cut short sounds the
+// warning alarm.
 Edit edit_key(LineEdit& e, const Key& k, const EditRules& rules);
 
 // Offers the selection as the desktop's primary selection, as X programs

@@ -92,6 +92,9 @@ void dotted_outline(HPS hps, const RECTL& r) {
 }
 
 void text(HPS hps, const RECTL& r, std::string_view s, ULONG dt, LONG color) {
+    // Solid, not stippled: a stipple keeps every other pel of strokes one
+    // pel wide, and small digits fall apart ("1024" reads "1C24").
+    if (dt & DT_HALFTONE) dt &= ~DT_HALFTONE, color = disabled_text;
     RECTL t = r;
     WinDrawText(hps, static_cast<LONG>(s.size()), s.data(), &t, color, 0, dt);
 }
@@ -137,7 +140,7 @@ void check_box(HPS hps, const RECTL& r, std::string_view s, bool checked, const 
     bevel(hps, sq, false, 1);
     if (checked) {
         // A tick, two pels thick, from the lower middle up to the right.
-        LONG c = b.enabled ? SYSCLR_WINDOWTEXT : SYSCLR_MENUDISABLEDTEXT;
+        LONG c = b.enabled ? SYSCLR_WINDOWTEXT : disabled_text;
         int x = sq.xLeft + 3, y = sq.yBottom + size / 2;
         int left = size / 4, right = size - 6 - left;
         for (int i = 0; i < left; ++i) box(hps, x + i, y - i - 1, x + i + 1, y - i + 2, c);
@@ -177,7 +180,7 @@ void glyph_button(HPS hps, const RECTL& r, Glyph g, bool pressed, bool enabled) 
     bevel(hps, r, !pressed, 1);
     RECTL in = inset(r, 2);
     if (pressed) in = {in.xLeft + 1, in.yBottom - 1, in.xRight + 1, in.yTop - 1};
-    LONG c = enabled ? SYSCLR_WINDOWTEXT : SYSCLR_MENUDISABLEDTEXT;
+    LONG c = enabled ? SYSCLR_WINDOWTEXT : disabled_text;
     int w = in.xRight - in.xLeft, h = in.yTop - in.yBottom;
     int cx = in.xLeft + w / 2, cy = in.yBottom + h / 2;
     switch (g) {
@@ -238,7 +241,7 @@ void menu_item(HPS hps, const RECTL& r, std::string_view s, const MenuItemLook& 
     LONG back = m.selected ? SYSCLR_MENUHILITEBGND : SYSCLR_MENU;
     // Disabled text is as grey as the highlight: a highlighted one takes the
     // menu's own colour instead.
-    LONG fore = m.disabled ? (m.selected ? SYSCLR_MENU : SYSCLR_MENUDISABLEDTEXT)
+    LONG fore = m.disabled ? (m.selected ? SYSCLR_MENU : disabled_text)
                            : m.selected ? SYSCLR_MENUHILITE : SYSCLR_MENUTEXT;
     fill(hps, r, back);
     int pad = m.in_bar ? 6 : 16;

@@ -25,7 +25,12 @@ void bevel(HPS hps, const RECTL& r, bool raised, int width = 1);
 void outline(HPS hps, const RECTL& r, LONG color);
 void dotted_outline(HPS hps, const RECTL& r);
 
-// One line of text in r, with DT_* placement; disabled text is greyed.
+// The colour of disabled text, drawn solid wherever the platform greys
+// text: menus, buttons, fields, static text.
+constexpr LONG disabled_text = SYSCLR_MENUDISABLEDTEXT;
+
+// One line of text in r, with DT_* placement; DT_HALFTONE asks for
+// disabled text, in disabled_text whatever the colour given.
 void text(HPS hps, const RECTL& r, std::string_view s, ULONG dt, LONG color);
 // The extent WinDrawText would give the text (width, height).
 SIZEL text_extent(HPS hps, std::string_view s, ULONG dt = DT_MNEMONIC);

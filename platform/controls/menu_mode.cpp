@@ -172,6 +172,22 @@ MRESULT on_mouse(HWND root, ULONG msg, MPARAM mp1) {
     return MRFROMLONG(TRUE);
 }
 
+// A double-click on the system menu's button closes the window, if its
+// Close may be chosen. False elsewhere: the second press is a press.
+bool close_by_double_click(HWND root, MPARAM mp1) {
+    MenuState& r = st(root);
+    POINTL p = mouse_point(mp1);
+    int i = item_at(root, p.x, p.y);
+    if (menu_kind(root) != MenuKind::title_buttons || i < 0 || r.items[static_cast<size_t>(i)].id != SC_SYSMENU)
+        return false;
+    const MenuItemData* close = find_item(root, SC_CLOSE, true);
+    HWND owner = WinQueryWindow(root, QW_OWNER);
+    end_menu_mode(root);
+    if (owner && close && !close->disabled())
+        WinPostMsg(owner, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), MPFROM2SHORT(CMDSRC_MENU, TRUE));
+    return true;
+}
+
 bool match_in(HWND root, HWND menu, unsigned char ch) {
     const std::vector<MenuItemData>& items = st(menu).items;
     for (size_t i = 0; i < items.size(); ++i)
@@ -304,6 +320,10 @@ MRESULT menu_mode_message(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, bool& ha
     case WM_MOUSEMOVE:
         if (pull_down) return MRFROMLONG(TRUE);  // the root has the pointer
         return on_mouse(hwnd, msg, mp1);
+    case WM_BUTTON1DBLCLK:
+        if (pull_down) return MRFROMLONG(TRUE);
+        if (close_by_double_click(hwnd, mp1)) return MRFROMLONG(TRUE);
+        break;
     case WM_CHAR:
         if (pull_down || !st(hwnd).mode) break;
         return on_char(hwnd, mp1, mp2);

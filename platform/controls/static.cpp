@@ -22,9 +22,11 @@ ULONG resource_id(const std::string& text) {
 void paint_text(HWND hwnd, HPS hps, const RECTL& r) {
     std::string text = window_text(hwnd);
     ULONG dt = window_style(hwnd) & dt_flags;
-    if (!WinIsWindowEnabled(hwnd)) dt |= DT_HALFTONE;
+    LONG color = SYSCLR_WINDOWSTATICTEXT;
+    // Greyed as everywhere else, solid (look::text).
+    if (!WinIsWindowEnabled(hwnd) || (dt & DT_HALFTONE)) dt &= ~DT_HALFTONE, color = look::disabled_text;
     if (!(dt & DT_WORDBREAK)) {
-        look::text(hps, r, text, dt, SYSCLR_WINDOWSTATICTEXT);
+        look::text(hps, r, text, dt, color);
         return;
     }
     RECTL line = r;
@@ -32,7 +34,7 @@ void paint_text(HWND hwnd, HPS hps, const RECTL& r) {
     for (size_t at = 0; at < text.size() && line.yTop > line.yBottom;) {
         RECTL l = line;
         LONG used = WinDrawText(hps, static_cast<LONG>(text.size() - at), text.c_str() + at, &l,
-                                SYSCLR_WINDOWSTATICTEXT, 0, dt & ~(DT_VCENTER | DT_BOTTOM));
+                                color, 0, dt & ~(DT_VCENTER | DT_BOTTOM));
         if (used <= 0) break;
         at += static_cast<size_t>(used);
         line.yTop -= h;

@@ -95,9 +95,11 @@ bool set_window_pos(Window& w, HWND behind, Rect wanted, ULONG fl, bool from_hos
     Rect old = w.rect;
     bool was_visible = w.visible();
     Driver* d = driver();
+    ULONG state_change = 0;  // the SWP_MINIMIZE, SWP_MAXIMIZE or SWP_RESTORE made
 
     if (w.top && (fl & (SWP_MINIMIZE | SWP_MAXIMIZE | SWP_RESTORE))) {
         TopLevel& t = *w.top;
+        SurfaceState was = t.state;
         if (t.state == SurfaceState::normal) t.restore = w.rect;
         if (fl & SWP_MINIMIZE) {
             t.state = SurfaceState::minimized;
@@ -113,6 +115,10 @@ bool set_window_pos(Window& w, HWND behind, Rect wanted, ULONG fl, bool from_hos
             wanted = t.restore;
             fl |= SWP_MOVE | SWP_SIZE;
         }
+        if (t.state != was)
+            state_change = t.state == SurfaceState::minimized   ? SWP_MINIMIZE
+                           : t.state == SurfaceState::maximized ? SWP_MAXIMIZE
+                                                                : SWP_RESTORE;
         if (d && !from_host) d->set_state(t.surface_id, t.state);
     } else if (w.top && w.top->state != SurfaceState::normal && !from_host) {
         // Placing a minimised or maximised window sets where it will be
@@ -169,6 +175,15 @@ bool set_window_pos(Window& w, HWND behind, Rect wanted, ULONG fl, bool from_hos
     if ((moved || sized || was_visible != still->visible()) && !is_desktop_level(*still)) {
         expose_in_parent(*still, old);
         if (still->visible()) expose_in_parent(*still, still->rect);
+    }
+    if (state_change) {
+        // Whoever changed it, the program or the window manager: a state
+        // the host changes may leave the size as it was (a maximised window
+        // back from the task bar), so WM_SIZE alone would not tell a frame
+        // which buttons to show.
+        SWP now{state_change, still->height(), still->width(), still->rect.y0, still->rect.x0, 0, h, 0, 0};
+        WinSendMsg(h, WM_MINMAXFRAME, &now, nullptr);
+        if (!(still = find_window(h))) return true;
     }
     if (fl & SWP_ACTIVATE) WinSetActiveWindow(HWND_DESKTOP, h);
     if (was_visible != still->visible()) WinSendMsg(h, WM_SHOW, MPFROMLONG(still->visible()), nullptr);

@@ -48,6 +48,13 @@ std::optional<ProgramEntry> entry_from(PCSZ title, const std::map<std::string, s
     };
     entry.path = optional_path("STARTUPDIR");
     entry.icon = optional_path("ICONFILE");
+    // What the menu tells of the program, and where it files it: keys of
+    // ours, which a shell that knows them not passes over.
+    if (auto c = keys.find("COMMENT"); c != keys.end()) {
+        std::string comment = cp437_to_utf8(c->second);
+        if (writable_value(comment)) entry.comment = comment;
+    }
+    if (auto c = keys.find("CATEGORIES"); c != keys.end()) entry.categories = split_list(c->second);
     return entry;
 }
 

@@ -16,6 +16,13 @@ bool name_character(char c) {
 
 std::string file_for(std::string_view stem) { return "orvane-" + std::string(stem) + ".desktop"; }
 
+bool category_name(std::string_view name) {
+    if (name.empty()) return false;
+    for (char c : name)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-')) return false;
+    return true;
+}
+
 }  // namespace
 
 bool writable_value(std::string_view text) {
@@ -61,7 +68,8 @@ std::string escape_value(std::string_view text) {
 }
 
 std::optional<std::string> format_desktop_entry(const ProgramEntry& entry) {
-    if (!writable_value(entry.name) || !writable_value(entry.path) || !writable_value(entry.icon)) return std::nullopt;
+    for (const std::string* value : {&entry.name, &entry.path, &entry.icon, &entry.comment})
+        if (!writable_value(*value)) return std::nullopt;
     std::string exec;
     for (const std::string& arg : entry.exec) {
         if (!writable_value(arg)) return std::nullopt;
@@ -72,10 +80,15 @@ std::optional<std::string> format_desktop_entry(const ProgramEntry& entry) {
     // number makes older validators, Debian 12's among them, refuse the entry.
     std::string text = "[Desktop Entry]\nType=Application\nVersion=1.0\n";
     text += "Name=" + escape_value(entry.name) + "\n";
+    if (!entry.comment.empty()) text += "Comment=" + escape_value(entry.comment) + "\n";
     text += "Exec=" + escape_value(exec) + "\n";
     if (!entry.path.empty()) text += "Path=" + escape_value(entry.path) + "\n";
     if (!entry.icon.empty()) text += "Icon=" + escape_value(entry.icon) + "\n";
     text += "Terminal=false\n";
+    std::string categories;
+    for (const std::string& c : entry.categories)
+        if (category_name(c)) categories += c + ";";
+    if (!categories.empty()) text += "Categories=" + categories + "\n";
     return text;
 }
 

@@ -18,6 +18,10 @@ struct ProgramEntry {
     std::vector<std::string> exec;   // program, then its arguments
     std::string path;                // working directory, or empty
     std::string icon;                // or empty
+    std::string comment = {};        // UTF-8, or empty
+    // Menu categories ("System", "Monitor"); a name of anything but
+    // letters, digits and '-' is left out, since none could be one.
+    std::vector<std::string> categories = {};
 };
 
 // Whether the format can hold `text` in a value: UTF-8, and no control

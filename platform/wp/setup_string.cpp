@@ -1,5 +1,7 @@
 #include "wp/setup_string.h"
 
+#include <algorithm>
+
 namespace platform::wp {
 
 std::map<std::string, std::string> parse_setup_string(std::string_view setup) {
@@ -50,6 +52,18 @@ std::vector<std::string> split_parameters(std::string_view parameters) {
     }
     if (in_arg) args.push_back(arg);
     return args;
+}
+
+std::vector<std::string> split_list(std::string_view list) {
+    std::vector<std::string> items;
+    for (size_t from = 0; from <= list.size();) {
+        size_t comma = std::min(list.find(',', from), list.size());
+        std::string_view item = list.substr(from, comma - from);
+        size_t a = item.find_first_not_of(" \t");
+        if (a != std::string_view::npos) items.emplace_back(item.substr(a, item.find_last_not_of(" \t") - a + 1));
+        from = comma + 1;
+    }
+    return items;
 }
 
 }  // namespace platform::wp

@@ -19,4 +19,8 @@ std::map<std::string, std::string> parse_setup_string(std::string_view setup);
 // together without its quotes.
 std::vector<std::string> split_parameters(std::string_view parameters);
 
+// A value that lists several things, "System,Monitor": split at commas,
+// blanks around each item dropped, empty items skipped.
+std::vector<std::string> split_list(std::string_view list);
+
 }  // namespace platform::wp

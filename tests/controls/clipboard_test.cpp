@@ -1,5 +1,6 @@
 // Entry fields and spin buttons with the desktop's clipboard (the headless
-// driver's), word selection and the primary selection.
+// driver's), word selection, Ctrl+A and the primary selection, and the
+// alarm that what they refuse sounds.
 #include "controls/look.h"
 #include "controls_fixture.h"
 #include "gpi/font.h"
@@ -50,6 +51,10 @@ protected:
     bool heard_overflow() const { return std::find(heard.begin(), heard.end(), EN_OVERFLOW) != heard.end(); }
 
     platform::HeadlessDriver& desktop() { return session.driver(); }
+    static std::vector<platform::RecordedSound> alarms(size_t n) {
+        return std::vector<platform::RecordedSound>(
+            n, {platform::RecordedSound::alarm, 0, 0, platform::AlarmKind::warning});
+    }
     std::vector<USHORT> heard;
 };
 
@@ -111,27 +116,28 @@ TEST_F(ClipboardTest, PasteObeysTheFieldsLimitsAsTypingDoes) {
         std::string clipboard;
         std::string after;
         bool overflow = false;  // the entry field tells its owner
+        bool alarm = false;     // what did not all go in is heard
     };
     const Case cases[] = {
-        {path, "", false, "C:\\ORVMON\\BIN", "C:\\ORVMON", true},  // limit 9: what fits
-        {path, "C:\\ORVMON", true, "x", "C:\\ORVMON", true},
+        {path, "", false, "C:\\ORVMON\\BIN", "C:\\ORVMON", true, true},  // limit 9: what fits
+        {path, "C:\\ORVMON", true, "x", "C:\\ORVMON", true, true},
         {path, "C:\\ORVMON", false, "D:\\", "D:\\"},  // the selection makes room
         {plain, "", false, "first\r\nsecond", "first"},
         {plain, "kept", false, "\nsecond", "kept"},  // an empty first line
         {plain, "kept", false, "", "kept"},
         {plain, "", false, "a\tb", "a b"},
         {plain, "", false, "Zürich 5 €", "Z\x81rich 5 ?"},
-        {plain, "", false, std::string(1 << 20, 'x') + "\n", std::string(32, 'x'), true},
-        {read_only, "fixed", false, "new", "fixed"},
+        {plain, "", false, std::string(1 << 20, 'x') + "\n", std::string(32, 'x'), true, true},
+        {read_only, "fixed", false, "new", "fixed", false, true},
         // Spin buttons take a value whole, blanks around it dropped.
         {minimum, "10", false, " 1234 \n", "1234"},
         {minimum, "10", true, "5", "105"},
-        {minimum, "10", false, "12a4", "10"},
-        {minimum, "10", false, "12345678", "10"},  // seven digits at most
-        {minimum, "10", false, "-5", "10"},
-        {minimum, "10", false, "\u0663", "10"},  // an Arabic-Indic digit
+        {minimum, "10", false, "12a4", "10", false, true},
+        {minimum, "10", false, "12345678", "10", false, true},  // seven digits at most
+        {minimum, "10", false, "-5", "10", false, true},
+        {minimum, "10", false, "\u0663", "10", false, true},  // an Arabic-Indic digit
         {signed_value, "0", false, "-5", "-5"},
-        {interval, "10", false, "120", "10"},  // not digits only, but still two characters
+        {interval, "10", false, "120", "10", false, true},  // not digits only, but still two characters
         {interval, "10", false, "ab", "ab"},
     };
     for (const Case& c : cases) {
@@ -162,13 +168,76 @@ TEST_F(ClipboardTest, PasteObeysTheFieldsLimitsAsTypingDoes) {
         if (c.at_end) session.press(h, VK_END);
         desktop().set_clipboard_text(c.clipboard);
         heard.clear();
+        desktop().clear_sounds();
         session.chord(h, 'v', mod_ctrl);
         EXPECT_EQ(text_of(h), c.after);
         if (c.kind <= read_only) {
             EXPECT_EQ(heard_overflow(), c.overflow);
         }
+        EXPECT_EQ(desktop().sounds(), alarms(c.alarm ? 1 : 0));
         WinDestroyWindow(h);
     }
+}
+
+// Typed keys as pastes: a character the field will not take sounds the
+// warning alarm, once; every other key is silent.
+TEST_F(ClipboardTest, AKeyTheFieldRefusesSoundsTheWarningAlarm) {
+    enum Kind { full, roomy, read_only, number };
+    struct Case {
+        const char* what;
+        Kind kind;
+        uint32_t vk;  // else the character
+        uint8_t ch;
+        const char* after;
+        bool alarm;
+    } cases[] = {
+        {"a character into a full field", full, 0, 'd', "abc", true},
+        {"a character with room", roomy, 0, 'd', "abcd", false},
+        {"Backspace in a full field", full, VK_BACKSPACE, 0, "ab", false},
+        {"the caret moving past the end", full, VK_RIGHT, 0, "abc", false},
+        {"Backspace in a read-only field", read_only, VK_BACKSPACE, 0, "abc", true},
+        {"a letter into a number field", number, 0, 'x', "123", true},
+        {"a digit into a number field", number, 0, '4', "1234", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HWND h = c.kind == number ? spin(SPBS_NUMERICONLY, 1, 9999999, 123)
+                                  : make(WC_ENTRYFIELD, ES_MARGIN | (c.kind == read_only ? ES_READONLY : 0), "abc");
+        if (c.kind == full) WinSendMsg(h, EM_SETTEXTLIMIT, MPFROMSHORT(3), nullptr);
+        WinSetFocus(HWND_DESKTOP, h);
+        session.press(h, VK_END);
+        desktop().clear_sounds();
+        if (c.vk)
+            session.press(h, c.vk);
+        else
+            session.key(h, 0, c.ch);
+        EXPECT_EQ(text_of(h), c.after);
+        EXPECT_EQ(desktop().sounds(), alarms(c.alarm ? 1 : 0));
+        WinDestroyWindow(h);
+    }
+}
+
+// Ctrl+A wherever the caret is, in a text or a number field: typing then
+// replaces everything, and the selection is offered as the user's own.
+TEST_F(ClipboardTest, CtrlASelectsTheWholeTextAndOffersIt) {
+    for (bool number : {false, true}) {
+        SCOPED_TRACE(number ? "spin button" : "entry field");
+        HWND h = number ? spin(SPBS_NUMERICONLY, 1, 9999999, 2048) : make(WC_ENTRYFIELD, ES_MARGIN, "C:\\ORVMON");
+        std::string text = text_of(h);
+        session.click(h, x_of_char(h, text, 2), 12);
+        session.chord(h, 'a', mod_ctrl);
+        EXPECT_EQ(desktop().primary_selection(), text);
+        session.type(h, "7");
+        EXPECT_EQ(text_of(h), "7");
+        WinDestroyWindow(h);
+    }
+    // A hidden text is selected but not offered.
+    desktop().set_primary_selection("before");
+    HWND secret = make(WC_ENTRYFIELD, ES_MARGIN | ES_UNREADABLE, "secret");
+    session.click(secret, 4, 12);
+    session.chord(secret, 'A', mod_ctrl | mod_shift);
+    EXPECT_EQ(selection(secret), "secret");
+    EXPECT_EQ(desktop().primary_selection(), "before");
 }
 
 TEST_F(ClipboardTest, ADoubleClickSelectsAWordAndOffersIt) {

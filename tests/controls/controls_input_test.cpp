@@ -220,4 +220,49 @@ TEST_F(InputTest, SpinButtonQueryReportsTypedValuesByTheUpdateFlag) {
     }
 }
 
+// Greyed, every pel of the text keeps its place and takes one solid grey:
+// a stipple would leave half of each stroke out, and small digits read as
+// others ("1024" as "1C24").
+TEST_F(InputTest, DisabledTextIsTheSameGlyphsInSolidGrey) {
+    struct Case {
+        const char* what;
+        PCSZ cls;
+        ULONG style;
+    } cases[] = {
+        {"entry field", WC_ENTRYFIELD, ES_MARGIN},
+        {"spin button", WC_SPINBUTTON, SPBS_MASTER | SPBS_NUMERICONLY | SPBS_JUSTLEFT},
+        {"static text", WC_STATIC, SS_TEXT | DT_LEFT | DT_VCENTER},
+        {"static text in lines", WC_STATIC, SS_TEXT | DT_LEFT | DT_WORDBREAK},
+        {"push button", WC_BUTTON, BS_PUSHBUTTON},
+        {"check box", WC_BUTTON, BS_AUTOCHECKBOX},
+    };
+    const platform::Pixel text = 0x000000, grey = 0x808080;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HWND h = make(c.cls, c.style, "1024", 301, 100, 24);
+        if (c.cls == WC_SPINBUTTON) {
+            WinSendMsg(h, SPBM_SETLIMITS, MPFROMLONG(9999999), MPFROMLONG(1));
+            WinSendMsg(h, SPBM_SETCURRENTVALUE, MPFROMLONG(1024), nullptr);
+        }
+        WinSetFocus(HWND_DESKTOP, client);
+        session.run_until_idle();
+        platform::Surface enabled = session.capture(h);
+        WinEnableWindow(h, FALSE);
+        session.run_until_idle();
+        platform::Surface disabled = session.capture(h);
+        int greyed = 0, other = 0;
+        for (int y = 0; y < enabled.height; ++y)
+            for (int x = 0; x < enabled.width; ++x) {
+                if (enabled.at(x, y) == disabled.at(x, y)) continue;
+                if (enabled.at(x, y) == text && disabled.at(x, y) == grey)
+                    ++greyed;
+                else
+                    ++other;
+            }
+        EXPECT_GT(greyed, 40) << "the text is not greyed";
+        EXPECT_EQ(other, 0) << "pels of the text went missing or elsewhere";
+        WinDestroyWindow(h);
+    }
+}
+
 }  // namespace

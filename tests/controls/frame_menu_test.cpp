@@ -1,5 +1,6 @@
 // Standard windows: frame controls, closing, minimise and maximise, the
 // erase protocol, font steps, and the action bar by mouse and keyboard.
+#include <map>
 #include <set>
 #include <tuple>
 
@@ -137,6 +138,36 @@ TEST_F(FrameTest, AltF4AndTheHostsCloseButtonCloseTheFrameToo) {
     EXPECT_EQ(std::count(heard.begin(), heard.end(), std::make_pair(ULONG(WM_SAVEAPPLICATION), USHORT(0))), 2);
 }
 
+// As PM's frames: the system menu's icon double-clicked is its Close, so
+// the client stores its state as for every other close; a dialog takes it
+// for Cancel. The first click's pull-down goes with it.
+TEST_F(FrameTest, ADoubleClickOnTheSystemMenuIconClosesTheWindow) {
+    HWND f = monitor_frame();
+    HWND sys = WinWindowFromID(f, FID_SYSMENU);
+    HWND pull = submenu(sys, SC_SYSMENU);
+    session.double_click(sys, 5, 5);
+    EXPECT_FALSE(WinIsWindowVisible(pull));
+    EXPECT_FALSE(session.run_until([] { return false; })) << "no quit";
+    EXPECT_EQ(heard, (std::vector<std::pair<ULONG, USHORT>>{{WM_SAVEAPPLICATION, 0}}));
+
+    // With Close disabled it closes nothing, and leaves no menu open.
+    f = monitor_frame();
+    sys = WinWindowFromID(f, FID_SYSMENU);
+    pull = submenu(sys, SC_SYSMENU);
+    WinSendMsg(sys, MM_SETITEMATTR, MPFROM2SHORT(SC_CLOSE, TRUE), MPFROM2SHORT(MIA_DISABLED, MIA_DISABLED));
+    heard.clear();
+    session.double_click(sys, 5, 5);
+    session.run_until_idle();
+    EXPECT_TRUE(heard.empty());
+    EXPECT_FALSE(WinIsWindowVisible(pull));
+    EXPECT_TRUE(WinIsWindowVisible(f));
+
+    user.on_window(fixtures::gallery_id).then([&](auto& u, HWND dlg) {
+        u.session().double_click(WinWindowFromID(dlg, FID_SYSMENU), 5, 5);
+    });
+    EXPECT_EQ(run_dialog(fixtures::gallery_id, client), static_cast<ULONG>(DID_CANCEL));
+}
+
 // A signal's close and the system menu's, say, both waiting at once.
 TEST_F(FrameTest, ClosesThatMeetBeforeTheLoopEndsSaveOnce) {
     HWND f = monitor_frame();
@@ -162,6 +193,77 @@ TEST_F(FrameTest, MinMaxButtonsChangeTheStateWinQueryWindowPosReports) {
     click_item(mm, SC_MINIMIZE);
     WinQueryWindowPos(f, &swp);
     EXPECT_TRUE(swp.fl & SWP_MINIMIZE);
+}
+
+// The window manager changes the state by itself too: its own maximise, a
+// restore from the task bar, _NET_WM_STATE. The second button shows Restore
+// exactly while the frame is maximised, drawn so, and does what it shows.
+TEST_F(FrameTest, TheMaximiseButtonFollowsTheStateWhoeverChangesIt) {
+    using platform::SurfaceState;
+    struct Step {
+        bool by_host;  // else by the frame's own buttons
+        SurfaceState state;
+    };
+    struct Case {
+        const char* what;
+        bool screen_sized;  // the window's normal size is the screen's
+        std::vector<Step> steps;
+        USHORT shows;
+        bool maximized_after_click;
+    } cases[] = {
+        {"maximised and minimised by the buttons, back from the task bar maximised", false,
+         {{false, SurfaceState::maximized}, {false, SurfaceState::minimized}, {true, SurfaceState::maximized}},
+         SC_RESTORE, false},
+        {"minimised by the host while maximised, back maximised", false,
+         {{false, SurfaceState::maximized}, {true, SurfaceState::minimized}, {true, SurfaceState::maximized}},
+         SC_RESTORE, false},
+        {"maximised by the window manager", false, {{true, SurfaceState::maximized}}, SC_RESTORE, false},
+        {"maximised by the window manager at the screen's size already", true, {{true, SurfaceState::maximized}},
+         SC_RESTORE, false},
+        {"maximised by the button, unmaximised by the window manager", false,
+         {{false, SurfaceState::maximized}, {true, SurfaceState::normal}}, SC_MAXIMIZE, true},
+        {"maximised and minimised by the buttons, back from the task bar normal", false,
+         {{false, SurfaceState::maximized}, {false, SurfaceState::minimized}, {true, SurfaceState::normal}},
+         SC_MAXIMIZE, true},
+    };
+    HWND f = monitor_frame();
+    HWND mm = WinWindowFromID(f, FID_MINMAX);
+    platform::SurfaceId surface = platform::core::find_window(f)->top->surface_id;
+    auto second_button = [&] { return SHORT1FROMMR(WinSendMsg(mm, MM_ITEMIDFROMPOSITION, MPFROMSHORT(1), nullptr)); };
+    auto maximized = [&] { return (WinQueryWindowULong(f, QWL_STYLE) & WS_MAXIMIZED) != 0; };
+    // How each button looks, from the frame's own commands.
+    std::map<USHORT, std::vector<platform::Pixel>> look;
+    look[SC_MAXIMIZE] = session.capture(mm).pixels;
+    click_item(mm, SC_MAXIMIZE);
+    look[SC_RESTORE] = session.capture(mm).pixels;
+    ASSERT_TRUE(look[SC_MAXIMIZE] != look[SC_RESTORE]);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WinSetWindowPos(f, 0, 0, 0, 0, 0, SWP_RESTORE);
+        WinSetWindowPos(f, 0, c.screen_sized ? 0 : 100, c.screen_sized ? 0 : 100, c.screen_sized ? 1024 : 500,
+                        c.screen_sized ? 768 : 300, SWP_MOVE | SWP_SIZE);
+        session.run_until_idle();
+        for (const Step& step : c.steps) {
+            if (step.by_host) {
+                platform::HostEvent e;
+                e.type = platform::HostEvent::state;
+                e.surface = surface;
+                e.new_state = step.state;
+                session.driver().inject(e);
+                session.run_until_idle();
+                continue;
+            }
+            USHORT command = step.state == SurfaceState::maximized ? SC_MAXIMIZE : SC_MINIMIZE;
+            RECTL r{};
+            ASSERT_TRUE(WinSendMsg(mm, MM_QUERYITEMRECT, MPFROM2SHORT(command, FALSE), &r)) << command;
+            click_item(mm, command);
+        }
+        EXPECT_EQ(second_button(), c.shows);
+        EXPECT_TRUE(session.capture(mm).pixels == look[c.shows]) << "drawn as the other button";
+        click_item(mm, c.shows);
+        EXPECT_EQ(maximized(), c.maximized_after_click);
+        EXPECT_EQ(second_button(), c.maximized_after_click ? SC_RESTORE : SC_MAXIMIZE);
+    }
 }
 
 TEST_F(FrameTest, ClientThatWantsErasingGetsTheWindowColour) {

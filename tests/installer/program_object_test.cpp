@@ -92,6 +92,13 @@ TEST(DesktopEntry, EveryValueIsUtf8TextOrNoEntryIsWritten) {
         {{"Orvane", {"/bin/prog"}, "", "/i\x7f.png"}, nullptr},
         {{"Orvane", {"/bin/prog"}, "", "/i\xed\xa0\x80.png"}, nullptr},  // a surrogate
         {{"Orvane", {"/bin/prog"}, "", "/i\xc0\xaf.png"}, nullptr},      // an overlong '/'
+        {{"Orvane", {"/bin/prog"}, "", "", " Watch\tdrives"}, "\nName=Orvane\nComment=\\sWatch\\tdrives\nExec="},
+        {{"Orvane", {"/bin/prog"}, "", "", "\x1b[2J"}, nullptr},
+        // A category is a name; one that holds the list's own marks or
+        // anything else is no category, and the rest stay.
+        {{"Orvane", {"/bin/prog"}, "", "", "", {"System", "Bad;One", "", "X-Orvane", "Disk Tools", "Monitor"}},
+         "\nTerminal=false\nCategories=System;X-Orvane;Monitor;\n"},
+        {{"Orvane", {"/bin/prog"}, "", "", "", {"Bad;One"}}, "\nTerminal=false\n"},
     };
     for (const Case& c : cases) {
         std::optional<std::string> text = format_desktop_entry(c.entry);
@@ -123,6 +130,8 @@ TEST(SetupString, KeysAndValues) {
     EXPECT_EQ(parse_setup_string("A^=B=c=d^^;^=x;^=y=;E=^"),
               (std::map<std::string, std::string>{{"A=B", "c=d^"}, {"=Y", ""}, {"E", "^"}}));
     EXPECT_EQ(split_parameters("  -v \"my file\"\t50% \"\""), (std::vector<std::string>{"-v", "my file", "50%", ""}));
+    EXPECT_EQ(split_list(" System, Monitor ,,\tX-Disk"), (std::vector<std::string>{"System", "Monitor", "X-Disk"}));
+    EXPECT_EQ(split_list(""), std::vector<std::string>{});
 }
 
 class CreateObjectTest : public ::testing::Test {
@@ -148,13 +157,15 @@ protected:
 TEST_F(CreateObjectTest, AProgramObjectIsAnApplicationEntryInTheMenu) {
     HOBJECT h = WinCreateObject("WPProgram", "Caf\x82 Monitor",
                                 "EXENAME=/opt/orvane/orvmon;PARAMETERS=-v \"my file\" 50%;STARTUPDIR=/opt/orvane;"
-                                "ICONFILE=/opt/orvane/orvmon.png;OBJECTID=<ORVMON>",
+                                "ICONFILE=/opt/orvane/orvmon.png;OBJECTID=<ORVMON>;COMMENT=Watch caf\x82 drives^; all "
+                                "of them;CATEGORIES=System,Monitor",
                                 "<WP_PROGRAMSFOLDER>", CO_REPLACEIFEXISTS);
     EXPECT_NE(h, 0u);
     EXPECT_EQ(ReadFile(menu / "orvane-ORVMON.desktop"),
               "[Desktop Entry]\nType=Application\nVersion=1.0\nName=Caf\xc3\xa9 Monitor\n"
+              "Comment=Watch caf\xc3\xa9 drives; all of them\n"
               "Exec=/opt/orvane/orvmon -v \"my file\" 50%%\nPath=/opt/orvane\nIcon=/opt/orvane/orvmon.png\n"
-              "Terminal=false\n");
+              "Terminal=false\nCategories=System;Monitor;\n");
     struct stat st {};
     stat((menu / "orvane-ORVMON.desktop").c_str(), &st);
     EXPECT_EQ(st.st_mode & 0777, 0644u);

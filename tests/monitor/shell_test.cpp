@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/window.h"
+#include "gpi/font.h"
 #include "doscalls.h"
 #include "dos/hard_errors.h"
 #include "monitor_fixture.h"
@@ -28,6 +29,7 @@ constexpr int C = 2, D = 3, E = 4, Q = 16;
 
 class ShellTest : public MonitorTest {
 protected:
+    explicit ShellTest(platform::testing::SessionOptions options = {}) : MonitorTest(options) {}
     ~ShellTest() override {
         if (WinIsWindow(0, monitor.frame)) WinDestroyWindow(monitor.frame);
     }
@@ -301,6 +303,8 @@ TEST_F(ShellTest, EveryWayOfClosingStoresThePlacementOnce) {
              session.key(monitor.client, 0, 'c');
          }},
         {"Alt+F4", [&] { session.press(monitor.client, VK_F4, platform::mod_alt); }},
+        {"a double-click on the system menu's icon",
+         [&] { session.double_click(WinWindowFromID(monitor.frame, FID_SYSMENU), 5, 5); }},
         {"the window manager's close",
          [&] {
              platform::HostEvent e;
@@ -428,6 +432,49 @@ TEST_F(ShellTest, AStoredPlacementIsMadeSaneBeforeItIsUsedAndSavedSoAtTheNextClo
         EXPECT_EQ((std::vector<LONG>{saved.x, saved.y, saved.cx, saved.cy}),
                   (std::vector<LONG>{seen.x, seen.y, seen.cx, seen.cy}));
         WinDestroyWindow(monitor.frame);
+    }
+}
+
+class SmallScreenShellTest : public ShellTest {
+protected:
+    SmallScreenShellTest() : ShellTest({.screen_width = 800, .screen_height = 600}) {}
+};
+
+// Ctrl+Plus grows the font only as long as every dialog still fits the
+// screen; past that it beeps, as at the smallest size. At the largest size
+// it reaches, the largest dialog opens whole on the screen.
+TEST_F(SmallScreenShellTest, TheFontGrowsOnlyWhileItsDialogsFitTheScreen) {
+    store(ThreeDrives());
+    drives->set('C', {100 * MiB, 60 * MiB, ""});
+    start();
+    for (int i = 0; i < 40; ++i) {
+        session.key(monitor.client, 0, '+', platform::mod_ctrl);
+        session.run_until_idle();
+    }
+    long size = std::strtol(platform::gpi::window_font(monitor.client).presparam.c_str(), nullptr, 10);
+    EXPECT_GT(size, 12);
+    EXPECT_LT(size, 40) << "the font grew past what the dialogs can show on 800 x 600";
+    auto sounds = session.driver().sounds();
+    ASSERT_FALSE(sounds.empty()) << "no beep at the largest size";
+    EXPECT_EQ(sounds.back().kind, platform::RecordedSound::alarm);
+    for (ULONG id : {200u, 400u}) {
+        SCOPED_TRACE(id);
+        ScriptedUser user(session);
+        SWP box{}, ok{};
+        user.on_window(id)
+            .then([&](ScriptedUser&, HWND dlg) {
+                WinQueryWindowPos(dlg, &box);
+                WinQueryWindowPos(WinWindowFromID(dlg, DID_OK), &ok);
+            })
+            .press("Cancel");
+        user.click_menu(monitor.frame, {"Options", id == 200 ? "Drive  limits..." : "Preferences..."});
+        EXPECT_GT(box.cx, 0);
+        EXPECT_GE(box.x, 0);
+        EXPECT_GE(box.y, 0);
+        EXPECT_LE(box.x + box.cx, 800);
+        EXPECT_LE(box.y + box.cy, 600);
+        EXPECT_GE(ok.y, 0) << "OK lies inside the dialog";
+        EXPECT_LE(ok.x + ok.cx, box.cx);
     }
 }
 

@@ -47,7 +47,9 @@ TEST(WrittenDesktopEntry, PassesTheDesktopValidator) {
         fs::path file;
     } cases[] = {
         // The monitor's menu entry, as a distribution's command file makes it.
-        {"Orvane", "EXENAME=C:\\ORVMON\\orvmon;STARTUPDIR=C:\\ORVMON;ICONFILE=C:\\ORVMON\\orvmon.png;OBJECTID=<ORVMON>",
+        {"Orvane",
+         "EXENAME=C:\\ORVMON\\orvmon;STARTUPDIR=C:\\ORVMON;ICONFILE=C:\\ORVMON\\orvmon.png;OBJECTID=<ORVMON>;"
+         "COMMENT=Watch the free space of your drives;CATEGORIES=System,Monitor",
          "<WP_PROGRAMSFOLDER>", Menu() / "orvane-ORVMON.desktop"},
         {"Orvane", "EXENAME=C:\\ORVMON\\orvmon;OBJECTID=<ORVMON_ICON>", "<WP_DESKTOP>",
          Desktop() / "orvane-ORVMON_ICON.desktop"},
