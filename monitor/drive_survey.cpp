@@ -7,6 +7,7 @@
 #include "gauge.h"
 #include "monitor_state.h"
 #include "pmctl.h"
+#include "sizes.h"
 
 namespace {
 // K of 1024 bytes from the true byte count, which can need 80 bits.
@@ -24,7 +25,9 @@ void SurveyDrives(HPS hps, const MonitorSettings& settings, SHORT clientWidth, S
     DosQueryCurrentDisk(&current, &logical);
     ULONG watched = logical & settings.driveMask;
 
-    int widest = NumberDigits(0);
+    // Read once, so every row and alarm of the pass shows sizes alike.
+    const SizeUnits units = monitor.sizeUnits;
+    int widest = NumberDigits(0, units);
     for (int n = 0; n < 26; ++n) {
         if (!(watched & (1u << n))) continue;
         FSALLOCATE fsa;
@@ -37,14 +40,14 @@ void SurveyDrives(HPS hps, const MonitorSettings& settings, SHORT clientWidth, S
         uint64_t freeK = KiloBytes(fsa, fsa.cUnitAvail);
         // A drive larger than the column allows for still shows its number
         // whole; the pass after this one lays every row out at its width.
-        int digits = NumberDigits(monitor.driveTotalK[n]);
+        int digits = NumberDigits(monitor.driveTotalK[n], units);
         widest = std::max(widest, digits);
         DrawDriveRow(hps, settings, n, volume, freeK, settings.minimumFreeK[n], monitor.driveTotalK[n], pass.origin,
-                     clientWidth, std::max(digits, monitor.numberDigits));
+                     clientWidth, std::max(digits, monitor.numberDigits), units);
         NextGaugeRow(pass);
 
         if (freeK < settings.minimumFreeK[n])
-            RaiseLowSpaceAlarm(settings, n, freeK);
+            RaiseLowSpaceAlarm(settings, n, freeK, units);
         else
             monitor.alarmCountdown[n] = 0;
     }
@@ -58,15 +61,17 @@ void SurveyDrives(HPS hps, const MonitorSettings& settings, SHORT clientWidth, S
     }
 }
 
-void RaiseLowSpaceAlarm(const MonitorSettings& settings, int drive, uint64_t freeK) {
+void RaiseLowSpaceAlarm(const MonitorSettings& settings, int drive, uint64_t freeK, SizeUnits units) {
     if (monitor.alarmCountdown[drive] != 0) return;
     // Set before the box opens: a pass that runs while it is open must not
     // raise the same alarm again.
     monitor.alarmCountdown[drive] = static_cast<USHORT>(120 / EffectiveInterval(settings));
 
+    // In K the box says what it always said; readable, the size is the one
+    // the row shows.
     char text[80];
-    std::snprintf(text, sizeof text, "Remaining space on drive %c is %lluK", 'A' + drive,
-                  static_cast<unsigned long long>(freeK));
+    std::snprintf(text, sizeof text, "Remaining space on drive %c is %s", 'A' + drive,
+                  SizeText(freeK, units).c_str());
     WinMessageBox(HWND_DESKTOP, monitor.frame, text, "Orvane", 106,
                   MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL | MB_MOVEABLE);
     DosBeep(800, 100);

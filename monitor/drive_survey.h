@@ -9,5 +9,5 @@
 // The pass reads the record it is given, and hands it on to the alarm, so
 // one pass never mixes two records.
 void SurveyDrives(HPS hps, const MonitorSettings& settings, SHORT clientWidth, SHORT clientHeight);
-void RaiseLowSpaceAlarm(const MonitorSettings& settings, int drive, uint64_t freeK);
+void RaiseLowSpaceAlarm(const MonitorSettings& settings, int drive, uint64_t freeK, SizeUnits units);
 void CountDownAlarms();

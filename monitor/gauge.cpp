@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+
+#include "sizes.h"
 
 LONG TextWidth(HPS hps, const char* text) {
     const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
@@ -31,10 +34,12 @@ void BeginGaugePass(HPS hps, SHORT clientHeight, GaugePass& pass) {
 
 void NextGaugeRow(GaugePass& pass) { pass.origin.y -= pass.lineHeight; }
 
-int NumberDigits(uint64_t totalK) {
+int NumberDigits(uint64_t totalK, SizeUnits units) {
+    // Readable, the number is at most the drive's TiB: 1023.6 TiB is 1024.
+    uint64_t largest = units == SizeUnits::readable ? (totalK >> 30) + 1 : totalK;
     int digits = 1;
-    for (uint64_t k = totalK; k >= 10; k /= 10) ++digits;
-    return std::max(digits, 10);
+    for (uint64_t k = largest; k >= 10; k /= 10) ++digits;
+    return std::max(digits, units == SizeUnits::readable ? 4 : 10);
 }
 
 namespace {
@@ -42,6 +47,17 @@ void BoxFrom(HPS hps, LONG color, POINTL from, POINTL to) {
     GpiSetColor(hps, color);
     GpiSetCurrentPosition(hps, &from);
     GpiBox(hps, DRO_OUTLINEFILL, &to, 0, 0);
+}
+
+// The widest number column's text may show: the digits, and the K or the
+// widest of the units.
+LONG NumberWidth(HPS hps, int numberDigits, SizeUnits units) {
+    std::string digits(static_cast<size_t>(std::clamp(numberDigits, 1, 20)), '2');
+    if (units != SizeUnits::readable) return TextWidth(hps, (digits + "K").c_str());
+    LONG widest = 0;
+    for (const char* unit : {" KiB", " MiB", " GiB", " TiB"})
+        widest = std::max(widest, TextWidth(hps, (digits + unit).c_str()));
+    return widest;
 }
 
 // bw x part / whole, truncated: the product needs more than 64 bits for
@@ -52,16 +68,13 @@ LONG Share(LONG bw, uint64_t part, uint64_t whole) {
 }  // namespace
 
 void DrawDriveRow(HPS hps, const MonitorSettings& settings, int drive, const FSINFO& volume, uint64_t freeK,
-                  ULONG minimumK, uint64_t totalK, POINTL origin, SHORT clientWidth, int numberDigits) {
+                  ULONG minimumK, uint64_t totalK, POINTL origin, SHORT clientWidth, int numberDigits,
+                  SizeUnits units) {
     const LONG x = origin.x, y = origin.y;
-    char numberTemplate[24];
-    int digits = std::clamp(numberDigits, 1, 20);
-    std::memset(numberTemplate, '2', digits);
-    std::strcpy(numberTemplate + digits, "K");
     // The number starts 10 pels into its column, so the column is those 10
     // pels and the widest number: the template alone cut off the end of
     // every number of ten digits.
-    LONG wNum = 10 + TextWidth(hps, numberTemplate);
+    LONG wNum = 10 + NumberWidth(hps, numberDigits, units);
     LONG wLetter = settings.showDriveLetter ? TextWidth(hps, "C: ") : 0;
     LONG wLabel = settings.showVolumeLabel ? TextWidth(hps, "  VOLUMEMMMM") : 0;
 
@@ -118,11 +131,10 @@ void DrawDriveRow(HPS hps, const MonitorSettings& settings, int drive, const FSI
     }
     BoxFrom(hps, CLR_WHITE, {xR, y}, {w, y + h - 1});
 
-    char number[24];
-    std::snprintf(number, sizeof number, "%lluK", static_cast<unsigned long long>(freeK));
+    std::string number = SizeText(freeK, units);
     GpiSetColor(hps, CLR_BLACK);
     POINTL numberAt{xR + 10, y};
-    GpiCharStringAt(hps, &numberAt, static_cast<LONG>(std::strlen(number)), number);
+    GpiCharStringAt(hps, &numberAt, static_cast<LONG>(number.size()), number.c_str());
 }
 
 void EraseBelowRows(HPS hps, const GaugePass& pass, SHORT clientWidth) {

@@ -18,6 +18,7 @@ struct MonitorState {
 
     MonitorSettings settings{};
     BOOL settingsLoaded = FALSE;
+    SizeUnits sizeUnits = SizeUnits::kilobytes;  // SIZEUNITS, beside the record
 
     // K in 64 bits, so a drive of any size has its true total; the stored
     // minimums stay 32-bit.

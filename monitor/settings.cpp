@@ -24,12 +24,6 @@ uint64_t TotalK(const FSALLOCATE& fsa) {
     return static_cast<uint64_t>(std::min<unsigned __int128>(k, UINT64_MAX));
 }
 
-std::optional<uint64_t> DriveTotalK(int n) {
-    FSALLOCATE fsa;
-    if (DosQueryFSInfo(n + 1, FSIL_ALLOC, &fsa, sizeof fsa) != 0) return std::nullopt;
-    return TotalK(fsa);
-}
-
 // Every drive there now but A: and B:.
 ULONG DefaultDriveMask() {
     ULONG current = 0, logical = 0;
@@ -165,6 +159,12 @@ void ApplyDefaultSettings(MonitorSettings& settings) {
     }
 }
 
+std::optional<uint64_t> DriveTotalK(int drive) {
+    FSALLOCATE fsa;
+    if (DosQueryFSInfo(drive + 1, FSIL_ALLOC, &fsa, sizeof fsa) != 0) return std::nullopt;
+    return TotalK(fsa);
+}
+
 ULONG LargestMinimumK(uint64_t totalK) {
     return static_cast<ULONG>(std::clamp<uint64_t>(totalK, usualLargestMinimumK, 0xFFFFFFFFu));
 }
@@ -172,6 +172,22 @@ ULONG LargestMinimumK(uint64_t totalK) {
 BOOL WriteSettings(HINI profile, const MonitorSettings& settings) {
     return PrfWriteProfileData(profile, PROFILE_APP, "PREFERENCE", const_cast<MonitorSettings*>(&settings),
                                sizeof settings);
+}
+
+SizeUnits LoadSizeUnits(HINI profile, const std::string& profileName) {
+    CHAR text[64] = "";
+    PrfQueryProfileString(profile, PROFILE_APP, "SIZEUNITS", "", text, sizeof text);
+    std::string value = text;
+    if (value.empty() || value == "0") return SizeUnits::kilobytes;
+    if (value == "1") return SizeUnits::readable;
+    OutOfRange told;
+    told.Add("the value \"" + crt_printable(value, 40) + "\" is out of range; using 0");
+    told.Tell(profileName, "SIZEUNITS");
+    return SizeUnits::kilobytes;
+}
+
+BOOL WriteSizeUnits(HINI profile, SizeUnits units) {
+    return PrfWriteProfileString(profile, PROFILE_APP, "SIZEUNITS", units == SizeUnits::readable ? "1" : "0");
 }
 
 ULONG EffectiveInterval(const MonitorSettings& settings) {

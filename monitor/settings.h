@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "pmwin.h"
@@ -57,6 +58,21 @@ inline constexpr ULONG allDrives = (1u << 26) - 1;
 // drive over about 95 GiB.
 inline constexpr ULONG usualLargestMinimumK = 9999999;
 ULONG LargestMinimumK(uint64_t totalK);
+
+// How sizes are shown, a choice of Preferences: in K, as the rows always
+// showed them, or each in the binary unit that suits it (KiB, MiB, GiB,
+// TiB). Kept under a key of its own, SIZEUNITS, as "0" or "1", so that
+// PREFERENCE stays the record it always was and an older profile, which
+// has no SIZEUNITS, shows K.
+enum class SizeUnits : ULONG { kilobytes = 0, readable = 1 };
+// K when the key is missing; any value but "0" or "1" is taken as "0", and
+// a line on standard error names the key and profileName.
+SizeUnits LoadSizeUnits(HINI profile, const std::string& profileName);
+// FALSE when the profile could not be written; errno says why.
+BOOL WriteSizeUnits(HINI profile, SizeUnits units);
+
+// A drive's size in K, or nothing when it is not there or does not answer.
+std::optional<uint64_t> DriveTotalK(int drive);
 
 // The interval as the timer and the countdown use it: a damaged record's
 // 0 or out-of-range value is taken as the nearest of 1 and 60.

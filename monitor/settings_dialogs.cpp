@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "message_box.h"
 #include "monitor_state.h"
 #include "pmctl.h"
 #include "pmgpi.h"
@@ -25,8 +26,51 @@ void SetCheck(HWND dlg, ULONG id, ULONG flag) {
     WinSendDlgItemMsg(dlg, id, BM_SETCHECK, MPFROMSHORT(flag != 0), nullptr);
 }
 
-// Each %s of the message in turn; the text is ours, so no format string
-// comes from anywhere else.
+// The settings stay in force in memory; the user learns they will not come
+// back after a restart, and why.
+void TellSettingsNotSaved(HWND dialog, int error) {
+    CHAR format[80];
+    if (!WinLoadMessage(WinQueryAnchorBlock(dialog), 0, MSG_SETTINGSNOTSAVED, sizeof format, format)) {
+        WinAlarm(HWND_DESKTOP, WA_ERROR);
+        return;
+    }
+    ShowWarning(dialog, FillIn(format, {monitor.profilePath, std::strerror(error)}));
+}
+
+void InitPreferences(HWND dlg, MonitorSettings* settings) {
+    WinSetWindowPtr(dlg, QWL_USER, settings);
+    WinSendDlgItemMsg(dlg, DID_INTERVAL, SPBM_SETLIMITS, MPFROMLONG(60), MPFROMLONG(1));
+    // A damaged record's interval shows as the one the timer keeps.
+    WinSendDlgItemMsg(dlg, DID_INTERVAL, SPBM_SETCURRENTVALUE, MPFROMLONG(EffectiveInterval(*settings)), nullptr);
+    SetCheck(dlg, DID_REPEATALARMS, settings->repeatAlarms);
+    SetCheck(dlg, DID_SHOWLETTER, settings->showDriveLetter);
+    SetCheck(dlg, DID_SHOWLABEL, settings->showVolumeLabel);
+    SetCheck(dlg, DID_READABLESIZES, monitor.sizeUnits == SizeUnits::readable);
+}
+
+// Nothing is taken unless the interval is a whole number from 1 to 60:
+// the field takes any character as it is typed, and a text it cannot take
+// is refused, as Drive limits refuses a minimum, with the dialog left open
+// at the field.
+bool TakePreferences(HWND dlg) {
+    LONG interval = 0;
+    if (!WinSendDlgItemMsg(dlg, DID_INTERVAL, SPBM_QUERYVALUE, &interval, MPFROM2SHORT(SPBQ_UPDATEIFVALID, 0))) {
+        ShowMessageBox(dlg, MSG_INTERVALRANGE, MB_OK | MB_ICONEXCLAMATION | MB_MOVEABLE, FALSE);
+        WinSetFocus(HWND_DESKTOP, WinWindowFromID(dlg, DID_INTERVAL));
+        return false;
+    }
+    MonitorSettings& settings = EditedSettings(dlg);
+    settings.checkInterval = static_cast<ULONG>(interval);
+    settings.repeatAlarms = CheckState(dlg, DID_REPEATALARMS);
+    settings.showDriveLetter = CheckState(dlg, DID_SHOWLETTER);
+    settings.showVolumeLabel = CheckState(dlg, DID_SHOWLABEL);
+    monitor.sizeUnits = CheckState(dlg, DID_READABLESIZES) ? SizeUnits::readable : SizeUnits::kilobytes;
+    return true;
+}
+
+}  // namespace
+
+// The text is ours, so no format string comes from anywhere else.
 std::string FillIn(std::string text, std::initializer_list<std::string> values) {
     size_t at = 0;
     for (const std::string& v : values) {
@@ -38,47 +82,16 @@ std::string FillIn(std::string text, std::initializer_list<std::string> values) 
     return text;
 }
 
-// The settings stay in force in memory; the user learns they will not come
-// back after a restart, and why.
-void TellSettingsNotSaved(HWND dialog, int error) {
-    CHAR format[80];
-    if (!WinLoadMessage(WinQueryAnchorBlock(dialog), 0, MSG_SETTINGSNOTSAVED, sizeof format, format)) {
-        WinAlarm(HWND_DESKTOP, WA_ERROR);
-        return;
-    }
-    std::string text = FillIn(format, {monitor.profilePath, std::strerror(error)});
+void ShowWarning(HWND dialog, const std::string& text) {
     WinMessageBox(HWND_DESKTOP, dialog, text.c_str(), boxTitle, monitorBoxId, MB_OK | MB_ICONEXCLAMATION | MB_MOVEABLE);
 }
 
-void InitPreferences(HWND dlg, MonitorSettings* settings) {
-    WinSetWindowPtr(dlg, QWL_USER, settings);
-    WinSendDlgItemMsg(dlg, DID_INTERVAL, SPBM_SETLIMITS, MPFROMLONG(60), MPFROMLONG(1));
-    // A damaged record's interval shows as the one the timer keeps.
-    WinSendDlgItemMsg(dlg, DID_INTERVAL, SPBM_SETCURRENTVALUE, MPFROMLONG(EffectiveInterval(*settings)), nullptr);
-    SetCheck(dlg, DID_REPEATALARMS, settings->repeatAlarms);
-    SetCheck(dlg, DID_SHOWLETTER, settings->showDriveLetter);
-    SetCheck(dlg, DID_SHOWLABEL, settings->showVolumeLabel);
-}
-
-// The interval is what the field reports: a text it does not take as a
-// number from 1 to 60 leaves the value it last had.
-void TakePreferences(HWND dlg) {
-    MonitorSettings& settings = EditedSettings(dlg);
-    settings.repeatAlarms = CheckState(dlg, DID_REPEATALARMS);
-    settings.showDriveLetter = CheckState(dlg, DID_SHOWLETTER);
-    settings.showVolumeLabel = CheckState(dlg, DID_SHOWLABEL);
-    LONG interval = 0;
-    WinSendDlgItemMsg(dlg, DID_INTERVAL, SPBM_QUERYVALUE, &interval, MPFROM2SHORT(SPBQ_UPDATEIFVALID, 0));
-    settings.checkInterval = static_cast<ULONG>(interval);
-}
-
-}  // namespace
-
-void ConfirmSaveSettings(HWND dialog) {
+void ConfirmSaveSettings(HWND dialog, const MonitorSettings& settings) {
     ULONG answer = WinMessageBox(HWND_DESKTOP, dialog, "Save current settings?", boxTitle, saveQuestionId,
                                  MB_YESNO | MB_ICONQUESTION | MB_MOVEABLE);
     if (answer != MBID_YES) return;
-    if (!WriteSettings(monitor.profile, EditedSettings(dialog))) TellSettingsNotSaved(dialog, errno);
+    if (!WriteSettings(monitor.profile, settings) || !WriteSizeUnits(monitor.profile, monitor.sizeUnits))
+        TellSettingsNotSaved(dialog, errno);
 }
 
 MRESULT PreferencesDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -89,8 +102,8 @@ MRESULT PreferencesDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_COMMAND:
         switch (SHORT1FROMMP(mp1)) {
         case DID_OK:
-            TakePreferences(hwnd);
-            ConfirmSaveSettings(hwnd);
+            if (!TakePreferences(hwnd)) return nullptr;
+            ConfirmSaveSettings(hwnd, EditedSettings(hwnd));
             WinDismissDlg(hwnd, DID_OK);
             return MRFROMLONG(TRUE);
         case DID_CANCEL:

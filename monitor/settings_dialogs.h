@@ -3,11 +3,21 @@
 // address of the live MonitorSettings as their creation parameter.
 #pragma once
 
+#include <initializer_list>
+#include <string>
+
 #include "pmwin.h"
+#include "settings.h"
 
 MRESULT DriveLimitsDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT PreferencesDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT AboutDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
-// Asks "Save current settings?" over the dialog and writes the record on Yes.
-void ConfirmSaveSettings(HWND dialog);
+// Asks "Save current settings?" over the dialog and on Yes writes the
+// record and how sizes are shown.
+void ConfirmSaveSettings(HWND dialog, const MonitorSettings& settings);
+
+// A message of the table with each %s in turn given its value.
+std::string FillIn(std::string text, std::initializer_list<std::string> values);
+// A text of the dialog's own in the box the table's messages have, over it.
+void ShowWarning(HWND dialog, const std::string& text);

@@ -34,6 +34,7 @@ int StartMonitor(const char* programPath) {
     monitor.profilePath = profilePath;
     monitor.profile = PrfOpenProfile(monitor.hab, profilePath.c_str());
     monitor.settingsLoaded = LoadSettings(monitor.profile, monitor.profilePath, monitor.settings);
+    monitor.sizeUnits = LoadSizeUnits(monitor.profile, monitor.profilePath);
 
     if (!WinRegisterClass(monitor.hab, MONITOR_CLASS, MonitorWndProc, CS_SIZEREDRAW, 0)) return 1;
     ULONG flags = monitorFrameFlags;

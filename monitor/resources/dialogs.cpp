@@ -12,6 +12,7 @@ constexpr ULONG okStyle = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | BS_DEFAULT;
 constexpr ULONG cancelStyle = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
 constexpr ULONG helpStyle = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | BS_HELP;
 constexpr ULONG checkStyle = WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTOCHECKBOX;
+constexpr LONG minimumFieldWidth = 64;
 
 constexpr PCSZ driveCheckText[26] = {"A:", "B:", "C:", "D:", "E:", "F:", "G:", "H:", "I:", "J:", "K:", "L:", "M:",
                                      "N:", "O:", "P:", "Q:", "R:", "S:", "T:", "U:", "V:", "W:", "X:", "Y:", "Z:"};
@@ -29,17 +30,22 @@ DLGITEMTEMPLATE DriveCheck(int n) {
             checkStyle};
 }
 
+// Wide enough for the largest minimum, 4294967295, beside the arrows at any
+// font size. It takes any character, as a size may be typed with its unit
+// ("20G"); the dialog judges what was typed.
 DLGITEMTEMPLATE DriveSpin(int n) {
     int c = n / 10, r = n % 10;
-    return {WC_SPINBUTTON, LONG(DID_DRIVEMINIMUM + n), driveSpinText[n], 48 + 112 * c, 144 - 12 * r, 48, 12,
-            WS_VISIBLE | WS_TABSTOP | SPBS_MASTER | SPBS_JUSTLEFT | SPBS_NUMERICONLY};
+    return {WC_SPINBUTTON, LONG(DID_DRIVEMINIMUM + n), driveSpinText[n], 48 + 112 * c, 144 - 12 * r,
+            minimumFieldWidth, 12, WS_VISIBLE | WS_TABSTOP | SPBS_MASTER | SPBS_JUSTLEFT};
 }
 
 // The template's order is the tab order, and it is not by column: A: to F:
 // each with its minimum, the buttons, then G: to T:'s boxes before their
 // minimums, and U: to Z: the same with the last column's headings between.
 DLGTEMPLATE MakeDriveLimits() {
-    DLGTEMPLATE t{"Drive limits", DLG_DRIVELIMITS, 3, 12, 325, 167, frameStyle, FCF_TITLEBAR | FCF_SYSMENU, {}};
+    // The last column's fields end 4 units inside the frame.
+    DLGTEMPLATE t{"Drive limits", DLG_DRIVELIMITS, 3, 12, 272 + minimumFieldWidth + 4, 167, frameStyle,
+                  FCF_TITLEBAR | FCF_SYSMENU, {}};
     auto& items = t.items;
     for (int n = 0; n < 6; ++n) {
         items.push_back(DriveCheck(n));
@@ -63,19 +69,22 @@ DLGTEMPLATE MakeDriveLimits() {
 
 const DLGTEMPLATE driveLimits = MakeDriveLimits();
 
-// The interval takes any character as it is typed; only its query judges.
+// The interval takes any character as it is typed; only OK judges it. The
+// units box has a row of its own below the others, which stand 16 units
+// higher than they first did to make room for it.
 const DLGTEMPLATE preferences = {
-    "Preferences", DLG_PREFERENCES, 10, 82, 245, 92, frameStyle, FCF_TITLEBAR | FCF_SYSMENU,
+    "Preferences", DLG_PREFERENCES, 10, 82, 245, 108, frameStyle, FCF_TITLEBAR | FCF_SYSMENU,
     {
-        {WC_SPINBUTTON, DID_INTERVAL, "Timer", 28, 63, 48, 12,
+        {WC_SPINBUTTON, DID_INTERVAL, "Timer", 28, 79, 48, 12,
          WS_VISIBLE | WS_TABSTOP | WS_GROUP | SPBS_MASTER | SPBS_JUSTLEFT},
-        {WC_BUTTON, DID_REPEATALARMS, "Repeat alarms", 28, 45, 86, 10, checkStyle},
-        {WC_BUTTON, DID_SHOWLETTER, "Show Drive Letter", 124, 45, 104, 10, checkStyle},
-        {WC_BUTTON, DID_SHOWLABEL, "Show Volume Label", 124, 29, 104, 10, checkStyle},
+        {WC_BUTTON, DID_REPEATALARMS, "Repeat alarms", 28, 61, 86, 10, checkStyle},
+        {WC_BUTTON, DID_SHOWLETTER, "Show Drive Letter", 124, 61, 104, 10, checkStyle},
+        {WC_BUTTON, DID_SHOWLABEL, "Show Volume Label", 124, 45, 104, 10, checkStyle},
+        {WC_BUTTON, DID_READABLESIZES, "Show sizes in KiB, MiB, GiB, TiB", 28, 29, 200, 10, checkStyle},
         {WC_BUTTON, DID_OK, "OK", 4, 9, 51, 14, okStyle},
         {WC_BUTTON, DID_CANCEL, "Cancel", 60, 9, 51, 14, cancelStyle},
         {WC_BUTTON, DID_DIALOGHELP, "Help", 116, 9, 51, 14, helpStyle},
-        {WC_STATIC, 102, "Check interval (seconds)", 84, 65, 108, 8,
+        {WC_STATIC, 102, "Check interval (seconds)", 84, 81, 108, 8,
          WS_VISIBLE | WS_TABSTOP | WS_GROUP | SS_TEXT | DT_MNEMONIC},
     }};
 
@@ -96,9 +105,12 @@ struct Message {
 };
 
 // At most 79 characters each. 352 gets the profile's path and the system's
-// reason where its %s stand.
+// reason where its %s stand; 354, which follows 351 in its box, the drive
+// and its two limits.
 constexpr Message messages[] = {
     {MSG_SETTINGSNOTSAVED, "The settings could not be saved in %s: %s. They apply until you close Orvane."},
+    {MSG_INTERVALRANGE, "The check interval must be a whole number of seconds from 1 to 60."},
+    {MSG_MINIMUMLIMITS, "The minimum of drive %s is from %s to %s."},
 };
 
 }  // namespace

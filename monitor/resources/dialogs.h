@@ -19,6 +19,7 @@ enum : ULONG {
     DID_REPEATALARMS = 402,
     DID_SHOWLETTER = 403,
     DID_SHOWLABEL = 404,
+    DID_READABLESIZES = 405,
     DID_DIALOGHELP = 998,
 };
 
@@ -26,6 +27,8 @@ enum : ULONG {
 // RegisterMonitorResources brings).
 enum : ULONG {
     MSG_SETTINGSNOTSAVED = 352,
+    MSG_INTERVALRANGE = 353,
+    MSG_MINIMUMLIMITS = 354,
 };
 
 // Registers the three templates and the dialogs' own messages as the

@@ -28,6 +28,7 @@ constexpr HELPSUBITEM preferencesItems[] = {
     {DID_REPEATALARMS, 2006},
     {DID_SHOWLETTER, 2022},
     {DID_SHOWLABEL, 2023},
+    {DID_READABLESIZES, 2024},
 };
 
 constexpr std::span<const HELPSUBITEM> noItems{};

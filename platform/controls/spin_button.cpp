@@ -2,8 +2,14 @@
 // up and down arrows (mouse, Up and Down keys) and typed text. Spinning
 // stops at the limits; typed text becomes the value only when it is asked
 // for (SPBM_QUERYVALUE) or the user spins from it.
+//
+// Values are those of a 32-bit word taken either way: a limit or value sent
+// as a LONG arrives sign-extended in its MPARAM and one sent as a ULONG
+// does not, so a field can run from -2147483648 or up to 4294967295. Its
+// queries give the 32-bit word, which the caller reads as it sent it.
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -18,27 +24,38 @@ namespace {
 
 constexpr ULONG repeat_timer = 0x7FF1;
 constexpr ULONG first_repeat_ms = 400, repeat_ms = 60;
+constexpr int64_t lowest = INT32_MIN, highest = UINT32_MAX;
 
 enum class Arrow { none, up, down };
 
 struct SpinState {
     LineEdit edit;
-    LONG lower = 0;
-    LONG upper = 100;
-    LONG value = 0;
+    int64_t lower = 0;
+    int64_t upper = 100;
+    int64_t value = 0;
     bool own_text_limit = false;
     Arrow pressed = Arrow::none;
     bool tracking = false;
     bool clicked_in = false;
+    ULONG held_since = 0;  // when the arrow or key now held went down
 };
 
-size_t digits_for(LONG lower, LONG upper) {
-    auto len = [](LONG v) { return std::to_string(v).size(); };
+int64_t number_of(MPARAM mp) {
+    return std::clamp<int64_t>(static_cast<int64_t>(reinterpret_cast<intptr_t>(mp)), lowest, highest);
+}
+
+// The caller's PLONG gets the 32-bit word, whichever way it reads it.
+void put_word(PLONG out, int64_t v) {
+    if (out) *out = static_cast<LONG>(static_cast<uint32_t>(v));
+}
+
+size_t digits_for(int64_t lower, int64_t upper) {
+    auto len = [](int64_t v) { return std::to_string(v).size(); };
     return std::max(len(lower), len(upper));
 }
 
 // A whole number, blanks around it allowed; nothing else.
-bool parse(const std::string& text, LONG& out) {
+bool parse(const std::string& text, int64_t& out) {
     size_t a = text.find_first_not_of(' ');
     size_t b = text.find_last_not_of(' ');
     if (a == std::string::npos) return false;
@@ -47,9 +64,22 @@ bool parse(const std::string& text, LONG& out) {
     if (digits_from == t.size() || t.find_first_not_of("0123456789", digits_from) != std::string::npos) return false;
     errno = 0;
     long long v = std::strtoll(t.c_str(), nullptr, 10);
-    if (errno || v < INT32_MIN || v > INT32_MAX) return false;
-    out = static_cast<LONG>(v);
+    if (errno || v < lowest || v > highest) return false;
+    out = v;
     return true;
+}
+
+int64_t floor_div(int64_t a, int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
+
+// How far one step of an arrow held for `held` ms goes: 1 for the first
+// second, then ten times as far every half second, as far as the largest
+// power of ten within a tenth of the range. A field of 1 to 60 so never
+// skips a value, and one of millions crosses a million in under four
+// seconds of holding, where single steps would take hours.
+int64_t held_step(ULONG held, int64_t range) {
+    int64_t step = 1;
+    for (ULONG t = 1000; t <= held && step <= range / 100; t += 500) step *= 10;
+    return step;
 }
 
 RECTL arrows_rect(HWND hwnd) {
@@ -86,12 +116,17 @@ void show_text(HWND hwnd, SpinState& s, std::string text) {
 
 void show_value(HWND hwnd, SpinState& s) { show_text(hwnd, s, std::to_string(s.value)); }
 
-void spin(HWND hwnd, int by) {
+// `by` steps of `step`; a step larger than 1 lands on a multiple of
+// itself, so a held arrow passes round values.
+void spin(HWND hwnd, int by, int64_t step = 1) {
     SpinState& s = state_of<SpinState>(hwnd);
-    LONG typed;
+    int64_t typed;
     if (parse(s.edit.text, typed) && typed >= s.lower && typed <= s.upper) s.value = typed;
-    long long next = static_cast<long long>(s.value) + by;
-    s.value = static_cast<LONG>(std::clamp<long long>(next, s.lower, s.upper));
+    // From the multiple at or below the value going up, at or above it
+    // going down.
+    int64_t from = by > 0 ? floor_div(s.value, step) : -floor_div(-s.value, step);
+    int64_t next = (from + by) * step;
+    s.value = std::clamp(next, s.lower, s.upper);
     show_value(hwnd, s);
     notify_owner(hwnd, by > 0 ? SPBN_UPARROW : SPBN_DOWNARROW);
     notify_owner(hwnd, SPBN_CHANGE);
@@ -114,7 +149,10 @@ MRESULT on_char(HWND hwnd, MPARAM mp1, MPARAM mp2) {
     SpinState& s = state_of<SpinState>(hwnd);
     Key k = key_of(mp1, mp2);
     if (!k.up() && (k.is_vk(VK_UP) || k.is_vk(VK_DOWN))) {
-        spin(hwnd, k.is_vk(VK_UP) ? 1 : -1);
+        // A key held down repeats, and speeds up as a held arrow does.
+        ULONG now = WinGetCurrentTime(WinQueryAnchorBlock(hwnd));
+        if (!(k.flags & KC_PREVDOWN)) s.held_since = now;
+        spin(hwnd, k.is_vk(VK_UP) ? 1 : -1, held_step(now - s.held_since, s.upper - s.lower));
         s.edit.select_all();
         return MRFROMLONG(TRUE);
     }
@@ -160,6 +198,7 @@ MRESULT on_mouse(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         s.tracking = true;
         if (on_arrows) {
             s.pressed = point_in(arrow_rect(hwnd, Arrow::up), p.x, p.y) ? Arrow::up : Arrow::down;
+            s.held_since = WinGetCurrentTime(WinQueryAnchorBlock(hwnd));
             spin(hwnd, s.pressed == Arrow::up ? 1 : -1);
             WinStartTimer(WinQueryAnchorBlock(hwnd), hwnd, repeat_timer, first_repeat_ms);
         } else {
@@ -187,8 +226,9 @@ MRESULT on_mouse(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 void on_repeat(HWND hwnd) {
     SpinState& s = state_of<SpinState>(hwnd);
     if (!s.tracking || s.pressed == Arrow::none) return;
-    WinStartTimer(WinQueryAnchorBlock(hwnd), hwnd, repeat_timer, repeat_ms);
-    spin(hwnd, s.pressed == Arrow::up ? 1 : -1);
+    HAB hab = WinQueryAnchorBlock(hwnd);
+    WinStartTimer(hab, hwnd, repeat_timer, repeat_ms);
+    spin(hwnd, s.pressed == Arrow::up ? 1 : -1, held_step(WinGetCurrentTime(hab) - s.held_since, s.upper - s.lower));
 }
 
 void paint(HWND hwnd) {
@@ -212,11 +252,11 @@ void paint(HWND hwnd) {
 
 MRESULT query_value(HWND hwnd, PLONG out, USHORT how) {
     SpinState& s = state_of<SpinState>(hwnd);
-    LONG typed = 0;
+    int64_t typed = 0;
     bool number = parse(s.edit.text, typed);
     bool valid = number && typed >= s.lower && typed <= s.upper;
     if (how == SPBQ_DONOTUPDATE) {
-        if (out) *out = valid ? typed : s.value;
+        put_word(out, valid ? typed : s.value);
         return MRFROMLONG(valid);
     }
     if (valid) {
@@ -226,7 +266,7 @@ MRESULT query_value(HWND hwnd, PLONG out, USHORT how) {
         if (number) s.value = std::clamp(typed, s.lower, s.upper);
         show_value(hwnd, s);
     }
-    if (out) *out = s.value;
+    put_word(out, s.value);
     return MRFROMLONG(valid);
 }
 
@@ -262,6 +302,8 @@ MRESULT spin_button_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         SpinState& s = state_of<SpinState>(hwnd);
         bool gained = SHORT1FROMMP(mp2);
         if (gained && !s.clicked_in && !focus_comes_back(hwnd, HWNDFROMMP(mp1))) s.edit.select_all();
+        // A key held as the focus arrives has been held for this field from now.
+        if (gained) s.held_since = WinGetCurrentTime(WinQueryAnchorBlock(hwnd));
         set_text_input(gained);
         notify_owner(hwnd, gained ? SPBN_SETFOCUS : SPBN_KILLFOCUS);
         WinInvalidateRect(hwnd, nullptr, FALSE);
@@ -275,8 +317,8 @@ MRESULT spin_button_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     case SPBM_SETLIMITS: {
         SpinState& s = state_of<SpinState>(hwnd);
-        s.upper = static_cast<LONG>(LONGFROMMP(mp1));
-        s.lower = static_cast<LONG>(LONGFROMMP(mp2));
+        s.upper = number_of(mp1);
+        s.lower = number_of(mp2);
         if (s.lower > s.upper) std::swap(s.lower, s.upper);
         if (!s.own_text_limit) s.edit.limit = digits_for(s.lower, s.upper);
         s.value = std::clamp(s.value, s.lower, s.upper);
@@ -285,13 +327,13 @@ MRESULT spin_button_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     case SPBM_QUERYLIMITS: {
         SpinState& s = state_of<SpinState>(hwnd);
-        if (mp1) *static_cast<PLONG>(mp1) = s.upper;
-        if (mp2) *static_cast<PLONG>(mp2) = s.lower;
+        put_word(static_cast<PLONG>(mp1), s.upper);
+        put_word(static_cast<PLONG>(mp2), s.lower);
         return MRFROMLONG(TRUE);
     }
     case SPBM_SETCURRENTVALUE: {
         SpinState& s = state_of<SpinState>(hwnd);
-        LONG v = static_cast<LONG>(LONGFROMMP(mp1));
+        int64_t v = number_of(mp1);
         s.value = std::clamp(v, s.lower, s.upper);
         show_value(hwnd, s);
         return MRFROMLONG(s.value == v);

@@ -34,6 +34,25 @@ TEST_F(MonitorTest, TwoLowDrivesGiveTwoBoxesInDriveOrderEachFollowedByItsTones) 
     EXPECT_EQ(monitor.alarmCountdown[3], 120);
 }
 
+// In K the box says what it always said; readable, it gives the size as
+// the row does.
+TEST_F(MonitorTest, TheAlarmGivesTheFreeSpaceInTheUnitsTheRowsShow) {
+    open_window();
+    for (auto [units, text] : {std::pair{SizeUnits::kilobytes, "Remaining space on drive D is 24576K"},
+                               {SizeUnits::readable, "Remaining space on drive D is 24.0 MiB"}}) {
+        SCOPED_TRACE(text);
+        monitor.sizeUnits = units;
+        monitor.alarmCountdown[3] = 0;
+        watch('D', 1 * GiB, 24 * MiB, 100 * 1024);
+        platform::testing::ScriptedUser user(session);
+        user.on_box("drive D").press("OK");
+        survey();
+        ASSERT_EQ(user.boxes().size(), 1u);
+        EXPECT_EQ(user.boxes()[0].text, text);
+        EXPECT_EQ(user.boxes()[0].window_id, 106u);
+    }
+}
+
 TEST_F(MonitorTest, FreeSpaceEqualToTheMinimumRaisesNothingAndResetsTheCountdown) {
     open_window();
     watch('C', 100 * MiB, 1 * MiB, 1024);

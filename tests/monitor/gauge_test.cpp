@@ -14,7 +14,8 @@ struct Layout {
     LONG h, wNum, wLetter, wLabel, w, bw, xL, xR, ascender, underscore;
 };
 
-Layout layout_for(const MonitorSettings& s, SHORT clientWidth, int numberDigits = 10) {
+Layout layout_for(const MonitorSettings& s, SHORT clientWidth, int numberDigits = 10,
+                  SizeUnits units = SizeUnits::kilobytes) {
     HPS hps = WinGetPS(monitor.client);
     FONTMETRICS fm;
     GpiQueryFontMetrics(hps, sizeof fm, &fm);
@@ -22,7 +23,14 @@ Layout layout_for(const MonitorSettings& s, SHORT clientWidth, int numberDigits 
     l.h = fm.lMaxBaselineExt;
     l.ascender = fm.lMaxAscender;
     l.underscore = fm.lUnderscorePosition;
-    l.wNum = 10 + TextWidth(hps, (std::string(static_cast<size_t>(numberDigits), '2') + "K").c_str());
+    // Readable: the digits, a blank and the widest unit.
+    std::string digits(static_cast<size_t>(numberDigits), '2');
+    l.wNum = 10 + TextWidth(hps, (digits + "K").c_str());
+    if (units == SizeUnits::readable) {
+        l.wNum = 0;
+        for (const char* unit : {" KiB", " MiB", " GiB", " TiB"})
+            l.wNum = std::max(l.wNum, 10 + TextWidth(hps, (digits + unit).c_str()));
+    }
     l.wLetter = s.showDriveLetter ? TextWidth(hps, "C: ") : 0;
     l.wLabel = s.showVolumeLabel ? TextWidth(hps, "  VOLUMEMMMM") : 0;
     WinReleasePS(hps);
@@ -199,6 +207,36 @@ TEST_F(MonitorTest, TheNumberShowsWholeAndTheBarsEndTogether) {
         EXPECT_GE(rightmost, end - 2);
         WinDestroyWindow(monitor.frame);
     }
+}
+
+// Readable, the column holds four digits and a unit, as "1023 GiB" needs,
+// so the bars are longer than beside ten digits; the number is the free
+// space in the unit that suits it.
+TEST_F(MonitorTest, ReadableSizesShowWholeInANarrowerColumn) {
+    monitor.sizeUnits = SizeUnits::readable;
+    open_window(400, 100);
+    watch('C', 100 * MiB, 50 * MiB, 1);
+    watch('D', 2 * TiB, 1023 * GiB, 1);
+    survey();
+    survey();  // as the paint that the narrower column asks for does
+    EXPECT_EQ(monitor.numberDigits, 4);
+    Layout l = layout_for(monitor.settings, monitor.clientWidth, 4, SizeUnits::readable);
+    EXPECT_GT(l.xR, layout_for(monitor.settings, monitor.clientWidth).xR);
+    LONG y = first_baseline(l);
+    for (LONG row : {y, y - l.h}) {
+        EXPECT_NE(pel(l.xR - 1, row + 1), white) << "row at " << row;
+        EXPECT_EQ(pel(l.xR, row + 1), white) << "row at " << row;
+    }
+    LONG rightmost = -1;
+    LONG row = y - l.h;  // D:
+    for (LONG x = l.xR; x < l.w; ++x)
+        for (LONG yy = row - 3; yy < row + l.h - 3; ++yy)
+            if (pel(x, yy) == black) rightmost = std::max(rightmost, x);
+    HPS hps = WinGetPS(monitor.client);
+    LONG end = l.xR + 10 + TextWidth(hps, "1023 GiB");
+    WinReleasePS(hps);
+    EXPECT_GE(rightmost, end - 2);
+    EXPECT_LT(rightmost, end);
 }
 
 TEST_F(MonitorTest, AWiderColumnIsLaidOutAgainAtOnceAndNarrowsWhenTheDriveGoes) {

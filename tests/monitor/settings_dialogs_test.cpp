@@ -6,9 +6,13 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
+#include <tuple>
 
+#include "controls/control.h"
 #include "controls/dialog.h"
+#include "gpi/font.h"
 #include "message_box.h"
 #include "monitor_fixture.h"
 #include "pmctl.h"
@@ -58,6 +62,21 @@ protected:
         monitor.profilePath = (dir / "ORVMON.INI").string();
         monitor.settings = Sample();
         open_window();
+    }
+
+    // Types `text` into C:'s field and presses OK: what OK took for C:, or
+    // nothing when it refused the text and the dialog was cancelled. The
+    // boxes are the test's to answer.
+    std::optional<ULONG> TakeTyped(const std::string& text) {
+        monitor.settings = Sample();
+        user.on_window(DLG_DRIVELIMITS)
+            .set_text(DID_DRIVEMINIMUM + C, text)
+            .press("OK")
+            .then([](ScriptedUser& u, HWND dlg) {
+                if (WinIsWindowVisible(dlg)) u.key(dlg, VK_ESC);
+            });
+        if (Run(DLG_DRIVELIMITS) != DID_OK) return std::nullopt;
+        return monitor.settings.minimumFreeK[C];
     }
 
     // As the menu commands open them: owned by the client, the live record
@@ -262,6 +281,23 @@ TEST_F(DialogTest, SaveQuestionWritesOnYesOnlyAndTheRecordChangesEitherWay) {
     }
 }
 
+// How sizes are shown is saved beside the record, which stays the 136
+// bytes an older monitor reads; No saves neither.
+TEST_F(DialogTest, SizeUnitsAreSavedUnderTheirOwnKeyBesideTheRecord) {
+    for (const char* answer : {"No", "Yes"}) {
+        SCOPED_TRACE(answer);
+        monitor.sizeUnits = SizeUnits::kilobytes;
+        OkAndAnswer(DLG_PREFERENCES, [](ScriptedUser& u, HWND dlg) { u.check(dlg, "Show sizes in KiB, MiB, GiB, TiB"); },
+                    answer);
+        EXPECT_EQ(monitor.sizeUnits, SizeUnits::readable);
+        ULONG size = 0;
+        bool yes = std::string(answer) == "Yes";
+        EXPECT_EQ(PrfQueryProfileSize(monitor.profile, PROFILE_APP, "PREFERENCE", &size), BOOL(yes));
+        EXPECT_EQ(size, yes ? 136u : 0u);
+        EXPECT_EQ(LoadSizeUnits(monitor.profile, "ORVMON.INI"), yes ? SizeUnits::readable : SizeUnits::kilobytes);
+    }
+}
+
 TEST_F(DialogTest, SpinButtonsStopAtTheirLimits) {
     struct Case {
         ULONG dialog, field;
@@ -319,21 +355,30 @@ TEST_F(DialogTest, MinimumStoredAboveTheLimitIsShownExactlyAndKeptByOk) {
     }
 }
 
-TEST_F(DialogTest, MinimumTheFieldDoesNotAcceptIsRefusedWithTheDialogLeftOpen) {
+TEST_F(DialogTest, MinimumOutsideTheDrivesRangeIsRefusedWithItsRangeAndTheDialogLeftOpen) {
     struct Case {
         ULONG stored;
+        uint64_t total;  // bytes; 0: C: is not there
         std::string typed;
+        const char* upper;  // as the box states it
     };
-    // A field of the usual limits takes no eighth digit, so only one whose
-    // limit a large stored minimum raised can hold a number above it.
     const Case cases[] = {
-        {5000, ""},
-        {5000, "0"},
-        {12345678, "12345679"},
-        {4294967295u, "4294967294"},
+        {5000, 0, "", "9999999 K"},
+        {5000, 0, "0", "9999999 K"},
+        {5000, 0, "5000X", "9999999 K"},
+        {5000, 100 * MiB, "10000000", "9999999 K"},  // a small drive has the usual limit
+        // A drive not there keeps a larger minimum as its limit.
+        {12345678, 0, "12345679", "12345678 K"},
+        // Up to the drive's size.
+        {5000, 264212080 * KiB, "264212081", "264212080 K"},
+        {5000, 264212080 * KiB, "1.5T", "264212080 K"},
+        // Never beyond what the record holds.
+        {5000, 8 * TiB, "4294967296", "4294967295 K"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("\"" + c.typed + "\" over " + std::to_string(c.stored));
+        if (c.total) drives->set('C', {c.total, c.total / 2, "HOME"});
+        else drives->remove('C');
         monitor.settings = Sample();
         monitor.settings.minimumFreeK[C] = c.stored;
         const MonitorSettings before = monitor.settings;
@@ -361,7 +406,9 @@ TEST_F(DialogTest, MinimumTheFieldDoesNotAcceptIsRefusedWithTheDialogLeftOpen) {
 
         ASSERT_EQ(user.boxes().size(), boxes + 2);
         const auto& refused = user.boxes()[boxes];
-        EXPECT_EQ(refused.text, "Minimum size outside valid range");
+        EXPECT_EQ(refused.text,
+                  std::string("Minimum size outside valid range. The minimum of drive C: is from 1 K to ") + c.upper +
+                      ".");
         EXPECT_EQ(refused.title, "Orvane");
         EXPECT_EQ(refused.style, ULONG(MB_OK | MB_ICONEXCLAMATION | MB_MOVEABLE));
         EXPECT_EQ(refused.owner, dialog);
@@ -370,11 +417,126 @@ TEST_F(DialogTest, MinimumTheFieldDoesNotAcceptIsRefusedWithTheDialogLeftOpen) {
     }
 }
 
-TEST_F(DialogTest, PreferencesOkTakesTheBoxesAndTheIntervalTheFieldReports) {
+// A drive over about 95 GiB starts with a minimum above 9999999 K; it can
+// be raised up to the drive's size and lowered, by the arrows or typed,
+// with a unit or without.
+TEST_F(DialogTest, MinimumsRunFromOneToTheDrivesSizeAndMayBeTypedWithAUnit) {
+    user.on_box("Save current settings?").press("No").always();
+    user.on_box("Minimum size outside valid range").press("OK").always();
+    struct Case {
+        uint64_t total;  // bytes
+        std::string typed;
+        std::optional<ULONG> taken;
+    };
+    const uint64_t disk = 264212080 * KiB;  // 252 GiB, whose default minimum is 26421208 K
+    const Case cases[] = {
+        {disk, "26421208", 26421208},
+        {disk, "26421209", 26421209},
+        {disk, "12345679", 12345679},
+        {disk, "9999999", 9999999},
+        {disk, "264212080", 264212080},  // the whole drive
+        {disk, "264212081", std::nullopt},
+        {disk, "20G", 20 * 1048576},
+        {disk, "500m", 500 * 1024},
+        {disk, "2048K", 2048},
+        {disk, " 20 GiB ", 20 * 1048576},
+        {disk, "1.5T", std::nullopt},
+        {8 * TiB, "1.5T", 1610612736},
+        {8 * TiB, "4294967295", 4294967295u},
+        // A size with a unit that shows as the limit does is the limit.
+        {8 * TiB, "4T", 4294967295u},
+        {100 * MiB, "1G", 1048576},  // a small drive's limit is still 9999999
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.total) + ": \"" + c.typed + "\"");
+        drives->set('C', {c.total, c.total / 2, "HOME"});
+        EXPECT_EQ(TakeTyped(c.typed), c.taken);
+    }
+
+    // The arrows go past 9999999 both ways.
+    drives->set('C', {disk, disk / 2, "HOME"});
+    for (auto [stored, vk, shown] : {std::tuple{9999999u, VK_UP, 10000001}, {26421208u, VK_UP, 26421210},
+                                     {26421208u, VK_DOWN, 26421206}, {10000001u, VK_DOWN, 9999999}}) {
+        SCOPED_TRACE(stored);
+        monitor.settings = Sample();
+        monitor.settings.minimumFreeK[C] = stored;
+        LONG after = 0;
+        user.on_window(DLG_DRIVELIMITS).then([&, vk = vk](ScriptedUser& u, HWND dlg) {
+            WinSetFocus(HWND_DESKTOP, WinWindowFromID(dlg, DID_DRIVEMINIMUM + C));
+            u.key(dlg, vk);
+            u.key(dlg, vk);
+            after = u.spin_value(dlg, DID_DRIVEMINIMUM + C);
+        }).press("OK");
+        Run(DLG_DRIVELIMITS);
+        EXPECT_EQ(after, shown);
+        EXPECT_EQ(monitor.settings.minimumFreeK[C], ULONG(shown));
+    }
+}
+
+// With readable sizes the field shows the minimum with its unit, an arrow
+// goes to the next size shown, and a minimum left alone is kept exactly.
+TEST_F(DialogTest, ReadableMinimumsShowTheirUnitAndTheArrowsGoFromSizeToSize) {
+    user.on_box("Save current settings?").press("No").always();
+    drives->set('C', {264212080 * KiB, 100 * GiB, "HOME"});
+    struct Case {
+        const char* what;
+        SizeUnits units;
+        ULONG stored;
+        Act act;
+        const char* shown;
+        ULONG taken;
+    };
+    const auto keys = [](std::vector<USHORT> vks, std::string typed = "") {
+        return [=](ScriptedUser& u, HWND dlg) {
+            if (!typed.empty()) u.set_text(dlg, DID_DRIVEMINIMUM + C, typed);
+            WinSetFocus(HWND_DESKTOP, WinWindowFromID(dlg, DID_DRIVEMINIMUM + C));
+            for (USHORT vk : vks) u.key(dlg, vk);
+        };
+    };
+    const auto leave = [](std::string typed) {
+        return [=](ScriptedUser& u, HWND dlg) {
+            u.set_text(dlg, DID_DRIVEMINIMUM + C, typed);
+            u.key(dlg, VK_TAB);
+        };
+    };
+    const SizeUnits readable = SizeUnits::readable, k = SizeUnits::kilobytes;
+    const Case cases[] = {
+        {"left alone", readable, 26421208, keys({}), "25.2 GiB", 26421208},
+        {"up", readable, 26421208, keys({VK_UP}), "25.3 GiB", 26528973},
+        {"down twice", readable, 26421208, keys({VK_DOWN, VK_DOWN}), "25.0 GiB", 26214400},
+        {"down into KiB", readable, 1024, keys({VK_DOWN}), "1023 KiB", 1023},
+        {"up into MiB", readable, 1023, keys({VK_UP}), "1.00 MiB", 1024},
+        {"down at the least", readable, 1, keys({VK_DOWN}), "1 KiB", 1},
+        {"up at the drive's size", readable, 264212080, keys({VK_UP}), "252 GiB", 264212080},
+        {"typed, then up", readable, 26421208, keys({VK_UP}, "20G"), "20.1 GiB", 21076378},
+        {"typed, then left", readable, 26421208, leave("20g"), "20.0 GiB", 20971520},
+        {"typed in K, then left", readable, 26421208, leave("30000000"), "28.6 GiB", 30000000},
+        // In K the field shows the number, and a size typed with a unit is
+        // spun from.
+        {"K: typed, then up", k, 26421208, keys({VK_UP}, "20G"), "20971521", 20971521},
+        {"K: typed, then left", k, 26421208, leave("1.5G"), "1572864", 1572864},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        monitor.sizeUnits = c.units;
+        monitor.settings = Sample();
+        monitor.settings.minimumFreeK[C] = c.stored;
+        std::string shown;
+        user.on_window(DLG_DRIVELIMITS).then(c.act).then([&](ScriptedUser& u, HWND dlg) {
+            shown = u.text_of(dlg, DID_DRIVEMINIMUM + C);
+        }).press("OK");
+        EXPECT_EQ(Run(DLG_DRIVELIMITS), static_cast<ULONG>(DID_OK));
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(monitor.settings.minimumFreeK[C], c.taken);
+    }
+}
+
+TEST_F(DialogTest, PreferencesOkTakesTheIntervalAndTheBoxes) {
     struct Case {
         const char* what;
         Act act;
         ULONG interval, repeat, letter, label;
+        SizeUnits units;
     };
     const Case cases[] = {
         {"every control changed",
@@ -383,27 +545,25 @@ TEST_F(DialogTest, PreferencesOkTakesTheBoxesAndTheIntervalTheFieldReports) {
              EXPECT_TRUE(u.checked(dlg, DID_REPEATALARMS));
              EXPECT_TRUE(u.checked(dlg, DID_SHOWLETTER));
              EXPECT_FALSE(u.checked(dlg, DID_SHOWLABEL));
+             EXPECT_FALSE(u.checked(dlg, DID_READABLESIZES));
              u.set_text(dlg, DID_INTERVAL, "15");
              u.check(dlg, "Repeat alarms", false);
              u.check(dlg, "Show Drive Letter", false);
              u.check(dlg, "Show Volume Label");
+             u.check(dlg, "Show sizes in KiB, MiB, GiB, TiB");
          },
-         15, 0, 0, 1},
-        // The field takes letters as typed; what it does not accept as a
-        // number from 1 to 60 leaves its last value.
-        {"letters", [](ScriptedUser& u, HWND dlg) { u.set_text(dlg, DID_INTERVAL, "1x"); }, 5, 1, 1, 0},
-        {"nothing", [](ScriptedUser& u, HWND dlg) { u.set_text(dlg, DID_INTERVAL, ""); }, 5, 1, 1, 0},
-        {"below", [](ScriptedUser& u, HWND dlg) { u.set_text(dlg, DID_INTERVAL, "0"); }, 5, 1, 1, 0},
-        {"above", [](ScriptedUser& u, HWND dlg) { u.set_text(dlg, DID_INTERVAL, "61"); }, 5, 1, 1, 0},
-        {"spun, then letters", [](ScriptedUser& u, HWND dlg) {
-             WinSetFocus(HWND_DESKTOP, WinWindowFromID(dlg, DID_INTERVAL));
+         15, 0, 0, 1, SizeUnits::readable},
+        {"spun to the top", [](ScriptedUser& u, HWND dlg) { u.set_text(dlg, DID_INTERVAL, "59");
              u.key(dlg, VK_UP);
-             u.set_text(dlg, DID_INTERVAL, "ab");
-         }, 6, 1, 1, 0},
+             u.key(dlg, VK_UP);
+         }, 60, 1, 1, 0, SizeUnits::kilobytes},
+        {"blanks around it", [](ScriptedUser& u, HWND dlg) { u.set_text(dlg, DID_INTERVAL, " 7"); }, 7, 1, 1, 0,
+         SizeUnits::kilobytes},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         monitor.settings = Sample();
+        monitor.sizeUnits = SizeUnits::kilobytes;
         OkAndAnswer(DLG_PREFERENCES, c.act, "No");
         MonitorSettings want = Sample();
         want.checkInterval = c.interval;
@@ -411,6 +571,52 @@ TEST_F(DialogTest, PreferencesOkTakesTheBoxesAndTheIntervalTheFieldReports) {
         want.showDriveLetter = c.letter;
         want.showVolumeLabel = c.label;
         EXPECT_TRUE(Same(monitor.settings, want)) << "interval " << monitor.settings.checkInterval;
+        EXPECT_EQ(monitor.sizeUnits, c.units);
+    }
+}
+
+// As Drive limits refuses a minimum: a box that names the range, the
+// focus back on the field, the dialog open and nothing taken, the boxes
+// beside it included.
+TEST_F(DialogTest, PreferencesRefusesAnIntervalItCannotTakeWithTheDialogLeftOpen) {
+    for (const char* typed : {"99", "61", "0", "ab", "1x", ""}) {
+        SCOPED_TRACE(std::string("\"") + typed + "\"");
+        monitor.settings = Sample();
+        monitor.sizeUnits = SizeUnits::kilobytes;
+        HWND dialog = 0;
+        size_t boxes = user.boxes().size();
+        user.on_window(DLG_PREFERENCES)
+            .then([&](ScriptedUser& u, HWND dlg) {
+                dialog = dlg;
+                u.check(dlg, "Repeat alarms", false);
+                u.check(dlg, "Show sizes in KiB, MiB, GiB, TiB");
+                u.set_text(dlg, DID_INTERVAL, typed);
+            })
+            .press("OK")
+            .then([&](ScriptedUser& u, HWND dlg) {
+                EXPECT_TRUE(WinIsWindowVisible(dlg)) << "the dialog stays";
+                EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), WinWindowFromID(dlg, DID_INTERVAL));
+                EXPECT_EQ(u.text_of(dlg, DID_INTERVAL), typed) << "what was typed stays to be put right";
+                EXPECT_TRUE(Same(monitor.settings, Sample())) << "nothing reached the record";
+                EXPECT_EQ(monitor.sizeUnits, SizeUnits::kilobytes);
+                EXPECT_EQ(u.boxes().size(), boxes + 1) << "no save question yet";
+                u.set_text(dlg, DID_INTERVAL, "12");
+            })
+            .press("OK");
+        user.on_box("check interval").press("OK");
+        user.on_box("Save current settings?").press("No");
+        EXPECT_EQ(Run(DLG_PREFERENCES), static_cast<ULONG>(DID_OK));
+        EXPECT_EQ(user.answers_left(), 0);
+
+        ASSERT_EQ(user.boxes().size(), boxes + 2);
+        const auto& refused = user.boxes()[boxes];
+        EXPECT_EQ(refused.text, "The check interval must be a whole number of seconds from 1 to 60.");
+        EXPECT_EQ(refused.title, "Orvane");
+        EXPECT_EQ(refused.style, ULONG(MB_OK | MB_ICONEXCLAMATION | MB_MOVEABLE));
+        EXPECT_EQ(refused.owner, dialog);
+        EXPECT_EQ(monitor.settings.checkInterval, 12u);
+        EXPECT_EQ(monitor.settings.repeatAlarms, 0u);
+        EXPECT_EQ(monitor.sizeUnits, SizeUnits::readable);
     }
 }
 
@@ -488,7 +694,7 @@ TEST_F(DialogTest, DriveLimitsControlsLieWhereTheirDialogUnitsPutThem) {
     for (int n = 0; n < 26; ++n) {
         LONG c = n / 10, r = n % 10;
         items.push_back({ULONG(DID_DRIVECHECK + n), 12 + 112 * c, 144 - 12 * r, n == 22 ? 24 : 20, 10, letters[n].c_str()});
-        items.push_back({ULONG(DID_DRIVEMINIMUM + n), 48 + 112 * c, 144 - 12 * r, 48, 12, nullptr});
+        items.push_back({ULONG(DID_DRIVEMINIMUM + n), 48 + 112 * c, 144 - 12 * r, 64, 12, nullptr});
     }
     items.insert(items.end(), {
                                   {DID_OK, 4, 12, 51, 14, "OK"},
@@ -518,12 +724,13 @@ TEST_F(DialogTest, DriveLimitsControlsLieWhereTheirDialogUnitsPutThem) {
                 EXPECT_EQ(u.text_of(dlg, it.id), it.text);
             }
         }
-        // The frame: 325 x 167 inside its border and title bar, at (3, 12)
-        // from the client's corner.
+        // The frame: 340 x 167 inside its border and title bar, at (3, 12)
+        // from the client's corner: the template's 325 and the 16 its
+        // fields grew by, so they hold ten digits.
         SWP frame{}, client{};
         WinQueryWindowPos(dlg, &frame);
         WinQueryWindowPos(monitor.frame, &client);
-        EXPECT_EQ(frame.cx, 325 * cw / 4 + 2 * border);
+        EXPECT_EQ(frame.cx, 340 * cw / 4 + 2 * border);
         EXPECT_EQ(frame.cy, 167 * ch / 8 + 2 * border + WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR));
         EXPECT_EQ(frame.x, client.x + 3 * cw / 4);
         EXPECT_EQ(frame.y, client.y + 12 * ch / 8);
@@ -531,27 +738,41 @@ TEST_F(DialogTest, DriveLimitsControlsLieWhereTheirDialogUnitsPutThem) {
     Run(DLG_DRIVELIMITS);
 }
 
-// The largest minimum a field takes, 9999999, shows whole in the field's
-// 48 dialog units: its seventh digit is drawn as the sixth is, not cut off
-// by the arrows.
-TEST_F(DialogTest, ASevenDigitMinimumShowsWhole) {
-    monitor.settings.minimumFreeK[C] = 9999999;
+// The largest minimum, 4294967295, shows whole at every font size: every
+// pel of its ten digits is drawn, none cut off at the end of the field or
+// painted over by its arrows.
+TEST_F(DialogTest, TheLargestMinimumShowsWholeInItsFieldAtEverySize) {
+    monitor.settings.minimumFreeK[C] = 4294967295u;
+    struct Size {
+        const char* name;
+        std::vector<char> keys;  // with Ctrl, from the size before
+        LONG em;
+    };
+    const Size sizes[] = {
+        {"default", {}, 12}, {"smallest", {'-', '-', '-'}, 9}, {"large", {'0', '+', '+', '+', '+'}, 20}};
+    const std::string widest = "4294967295";
     user.on_window(DLG_DRIVELIMITS).then([&](ScriptedUser&, HWND dlg) {
-        HWND spin = WinWindowFromID(dlg, DID_DRIVEMINIMUM + C);
-        session.run_until_idle();
-        platform::Surface field = session.capture(spin);
-        HPS hps = WinGetPS(spin);
-        LONG digit = TextWidth(hps, "9");
-        WinReleasePS(hps);
-        int first = -1;
-        for (int x = 0; x < field.width && first < 0; ++x)
-            for (int y = 0; y < field.height; ++y)
-                if (field.at(x, y) == black) first = x;
-        ASSERT_GE(first, 0);
-        ASSERT_LE(first + 7 * digit, field.width);
-        for (int y = 0; y < field.height; ++y)
-            for (int x = 0; x < digit; ++x)
-                ASSERT_EQ(field.at(first + 6 * digit + x, y), field.at(first + 5 * digit + x, y)) << x << "," << y;
+        HWND field = WinWindowFromID(dlg, DID_DRIVEMINIMUM + C);
+        for (const Size& size : sizes) {
+            SCOPED_TRACE(size.name);
+            for (char k : size.keys) session.key(dlg, 0, static_cast<uint8_t>(k), platform::mod_ctrl);
+            const platform::gpi::Font& font = platform::gpi::window_font(field);
+            ASSERT_EQ(font.metrics.lEmHeight, size.em);
+            int glyph_pels = 0;
+            for (unsigned char ch : widest)
+                for (const platform::gpi::GlyphRun& r : font.glyphs[ch].runs) glyph_pels += r.x1 - r.x0;
+            session.run_until_idle();
+            platform::Surface shown = session.capture(field);
+            WinSetWindowText(field, "");
+            session.run_until_idle();
+            platform::Surface empty = session.capture(field);
+            WinSendMsg(field, SPBM_SETCURRENTVALUE, MPFROMLONG(4294967295u), nullptr);
+            ASSERT_EQ(platform::controls::window_text(field), widest);
+            int drawn = 0;
+            for (int y = 0; y < shown.height; ++y)
+                for (int x = 0; x < shown.width; ++x) drawn += shown.at(x, y) != empty.at(x, y);
+            EXPECT_EQ(drawn, glyph_pels);
+        }
     }).key(VK_ESC);
     Run(DLG_DRIVELIMITS);
 }

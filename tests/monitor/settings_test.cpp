@@ -234,6 +234,39 @@ TEST(ProgramDirectory, SplitsAtTheLastSeparatorAndKeepsIt) {
     EXPECT_EQ(ProgramDirectory(deep.c_str()), "/" + std::string(400, 'd') + "/");
 }
 
+// How sizes are shown has a key of its own: a profile of before it shows K,
+// and the record under PREFERENCE is the same either way.
+TEST_F(MonitorTest, SizeUnitsComeFromTheirOwnKeyAndAreKUnlessItSaysOtherwise) {
+    struct Case {
+        const char* stored;  // nullptr: no SIZEUNITS
+        SizeUnits units;
+        bool told;
+    };
+    const Case cases[] = {
+        {nullptr, SizeUnits::kilobytes, false},
+        {"0", SizeUnits::kilobytes, false},
+        {"1", SizeUnits::readable, false},
+        {"2", SizeUnits::kilobytes, true},
+        {"MiB", SizeUnits::kilobytes, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "none");
+        PrfWriteProfileString(monitor.profile, PROFILE_APP, "SIZEUNITS", c.stored);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(LoadSizeUnits(monitor.profile, "ORVMON.INI"), c.units);
+        std::string told = testing::internal::GetCapturedStderr();
+        if (c.told)
+            EXPECT_EQ(told, std::string("orvmon: ORVMON.INI: SIZEUNITS: the value \"") + c.stored +
+                                "\" is out of range; using 0\n");
+        else
+            EXPECT_EQ(told, "");
+    }
+    for (SizeUnits units : {SizeUnits::readable, SizeUnits::kilobytes}) {
+        EXPECT_TRUE(WriteSizeUnits(monitor.profile, units));
+        EXPECT_EQ(LoadSizeUnits(monitor.profile, "ORVMON.INI"), units);
+    }
+}
+
 TEST_F(MonitorTest, SettingsAreBesideTheProgramUnlessTheSystemOwnsItsFolder) {
     std::filesystem::path own = std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "orvane/ORVMON.INI";
     struct Case {
