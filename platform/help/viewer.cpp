@@ -259,11 +259,13 @@ void open_target(Viewer& v, int i) {
 
 void close_window(Viewer& v) {
     // The keyboard goes back to where help was asked for.
+    // Handed over before the window goes, so the window manager has no
+    // window to choose for it once this one is unmapped.
     bool active = WinQueryActiveWindow(HWND_DESKTOP) == v.frame;
-    WinShowWindow(v.frame, FALSE);
-    keep_above(v, false);
     if (active && WinIsWindowVisible(v.came_from) && WinIsWindowEnabled(v.came_from))
         WinSetActiveWindow(HWND_DESKTOP, v.came_from);
+    WinShowWindow(v.frame, FALSE);
+    keep_above(v, false);
     v.back.clear();
     v.query.clear();
     v.typed.clear();
