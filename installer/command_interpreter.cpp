@@ -26,12 +26,11 @@ bool Refused(PCSZ name) {
 // What Cancel left: the file it cut off is gone, and these were installed.
 void ReportCancelled(PCSZ name, const CopyRun& run) {
     std::string line = std::string(name) + " was not installed; ";
-    if (run.installed.empty()) {
+    if (run.installedCount == 0)
         line += "no file was";
-    } else {
-        line += std::to_string(run.installed.size()) + (run.installed.size() == 1 ? " file was: " : " files were: ");
-        for (size_t i = 0; i < run.installed.size(); ++i) line += (i ? ", " : "") + run.installed[i];
-    }
+    else
+        line += std::to_string(run.installedCount) + (run.installedCount == 1 ? " file was: " : " files were: ") +
+                run.installedNames;
     AppendStatusLine(line.c_str());
 }
 
@@ -106,7 +105,8 @@ BOOL CopyListedFile(PCSZ name, CopyRun& run) {
     FormatStatusMessage(1010, name, ShortenPathForDisplay(shown, destination.c_str(), statusPathLimit));
     CopyFailure why;
     if (CopyFileVerified(run.source, name, run.into, name, install.hwndMain, &why)) {
-        run.installed.emplace_back(name);
+        if (run.installedNames.size() < CCHTEXT) run.installedNames += (run.installedCount ? ", " : "") + std::string(name);
+        ++run.installedCount;
         return TRUE;
     }
     if (why.cancelled) {

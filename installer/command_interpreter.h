@@ -3,7 +3,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "crt.h"
 #include "pmtypes.h"
@@ -16,7 +15,10 @@ struct CopyRun {
     CRT_DIR* root = nullptr;    // the installation path
     CRT_DIR* into = nullptr;    // the root, or the level a "~" line chose
     CRT_DIR* source = nullptr;  // the source directory
-    std::vector<std::string> installed;  // file lines copied, in order
+    // File lines copied: how many, and the first names, as many as a status
+    // line can show, so a run of any length keeps no more.
+    size_t installedCount = 0;
+    std::string installedNames;
     CopyRun() = default;
     CopyRun(const CopyRun&) = delete;
     CopyRun& operator=(const CopyRun&) = delete;
