@@ -370,13 +370,21 @@ TEST_F(CopyThreadTest, CancelStopsTheCopyUnderWayAndRemovesItsFile) {
     }
 }
 
-// Cancel once a file is in place: the next line finds the flag, and the
-// line says which files were installed.
+// Cancel during the second file: the first stays installed, the second is
+// removed, and the line says which files were installed.
 TEST_F(CopyThreadTest, CancelBetweenFilesKeepsThoseInstalledAndNamesThem) {
     UseDisk("no_total.ins");
     auto pressed = std::make_shared<bool>(false);
-    mainRecord.before = [this, pressed](ULONG msg, MPARAM) {
-        if (msg != UM_BYTESCOPIED || *pressed || !fs::exists(Installed("ORVMON.EXE"))) return;
+    // Pressed once the second file's copy is under way: its check waits for
+    // the press, so the copy cannot end before it.
+    auto copying_second = [this] {
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(Installed(""), ec))
+            if (e.path().filename().string().starts_with(".ORVMON.HLP.new-")) return true;
+        return false;
+    };
+    mainRecord.before = [this, pressed, copying_second](ULONG msg, MPARAM) {
+        if (msg != UM_BYTESCOPIED || *pressed || !copying_second()) return;
         *pressed = true;
         WinPostMsg(main, WM_COMMAND, MPFROMSHORT(DID_CANCEL), nullptr);
     };
