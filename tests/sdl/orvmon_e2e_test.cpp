@@ -120,9 +120,8 @@ std::vector<LONG> stored_placement(const fs::path& ini) {
     return {LONG(r[4]), LONG(r[3]), LONG(r[2]), LONG(r[1])};
 }
 
-// A WINDOWSIZE record of x, y, cx, cy as stored_placement gives them.
-std::string swp_hex(const std::vector<LONG>& xycxcy) {
-    uint32_t words[9] = {0, uint32_t(xycxcy[3]), uint32_t(xycxcy[2]), uint32_t(xycxcy[1]), uint32_t(xycxcy[0])};
+// A stored record of little-endian words, as the profile's hex: text holds it.
+std::string record_hex(const std::vector<uint32_t>& words) {
     std::string hex;
     char byte[3];
     for (uint32_t w : words)
@@ -131,6 +130,12 @@ std::string swp_hex(const std::vector<LONG>& xycxcy) {
             hex += byte;
         }
     return hex;
+}
+
+// A WINDOWSIZE record of x, y, cx, cy as stored_placement gives them.
+std::string swp_hex(const std::vector<LONG>& xycxcy) {
+    return record_hex({0, uint32_t(xycxcy[3]), uint32_t(xycxcy[2]), uint32_t(xycxcy[1]), uint32_t(xycxcy[0]), 0, 0,
+                       0, 0});
 }
 
 // MINIMIZED as stored, without its quotes.
@@ -374,20 +379,14 @@ TEST_F(OrvmonTest, HelpAskedForInTheAlarmIsReadAboveIt) {
     uint32_t total_k = uint32_t(std::min<unsigned long long>(
         (unsigned long long)fs_of_d.f_blocks * fs_of_d.f_frsize / 1024, 0xFFFFFFFFull));
     // D: watched, its minimum its whole size: the alarm at the first tick.
-    uint32_t record[34] = {1u << 3};
+    std::vector<uint32_t> record(34, 0);
+    record[0] = 1u << 3;
     for (int n = 0; n < 26; ++n) record[1 + n] = 1024;
     record[1 + 3] = total_k;
     record[27] = 1;  // interval
     record[28] = 1;  // repeat
     record[29] = 1;  // letters
-    std::string hex;
-    char byte[3];
-    for (uint32_t w : record)
-        for (int b = 0; b < 4; ++b) {
-            std::snprintf(byte, sizeof byte, "%02x", (w >> (8 * b)) & 0xFF);
-            hex += byte;
-        }
-    std::ofstream(ini()) << "[Orvane]\nPREFERENCE=hex:" << hex << "\n";
+    std::ofstream(ini()) << "[Orvane]\nPREFERENCE=hex:" << record_hex(record) << "\n";
     ASSERT_NO_FATAL_FAILURE(start());
     std::string box = appears("Orvane");
     ASSERT_FALSE(box.empty()) << "no alarm\n" << demo->errors();
