@@ -55,9 +55,9 @@ function(orvane_install_rules)
   install(FILES ${dist}/${ORVANE_APP_ID}.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
   configure_file(${dist}/${ORVANE_APP_ID}.metainfo.xml.in ${out}/${ORVANE_APP_ID}.metainfo.xml @ONLY)
   install(FILES ${out}/${ORVANE_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-  # The AppStream screenshot is the golden picture of the main window, ready
-  # to publish at the address the metainfo gives.
-  configure_file(${PROJECT_SOURCE_DIR}/tests/fixtures/monitor/main_window.png
+  # The AppStream screenshot, ready to publish at the address the metainfo
+  # gives; a test keeps it the picture the monitor draws.
+  configure_file(${dist}/screenshots/orvmon-main-window.png
                  ${out}/screenshots/orvmon-main-window.png COPYONLY)
 
   # What scripts/deb needs besides the install tree.

@@ -18,6 +18,10 @@ uint64_t KiloBytes(const FSALLOCATE& fsa, ULONG units) {
 }  // namespace
 
 void SurveyDrives(HPS hps, const MonitorSettings& settings, SHORT clientWidth, SHORT clientHeight) {
+    if (monitor.rowsMoved) {
+        WinFillRect(hps, &monitor.clientRect, CLR_WHITE);
+        monitor.rowsMoved = false;
+    }
     GaugePass pass;
     BeginGaugePass(hps, clientHeight, pass);
 
@@ -57,6 +61,7 @@ void SurveyDrives(HPS hps, const MonitorSettings& settings, SHORT clientWidth, S
     // needs: when that changed, they are drawn again at the new width.
     if (widest != monitor.numberDigits) {
         monitor.numberDigits = widest;
+        monitor.rowsMoved = true;
         WinInvalidateRect(monitor.client, nullptr, FALSE);
     }
 }
@@ -72,8 +77,11 @@ void RaiseLowSpaceAlarm(const MonitorSettings& settings, int drive, uint64_t fre
     char text[80];
     std::snprintf(text, sizeof text, "Remaining space on drive %c is %s", 'A' + drive,
                   SizeText(freeK, units).c_str());
-    WinMessageBox(HWND_DESKTOP, monitor.frame, text, "Orvane", 106,
-                  MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL | MB_MOVEABLE);
+    ULONG answer = WinMessageBox(HWND_DESKTOP, monitor.frame, text, "Orvane", 106,
+                                 MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL | MB_MOVEABLE);
+    // Unanswered, the box was ended by the program's close: tones would
+    // only hold up its end.
+    if (answer == MBID_ERROR) return;
     DosBeep(800, 100);
     DosBeep(1200, 150);
 }

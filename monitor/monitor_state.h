@@ -25,8 +25,12 @@ struct MonitorState {
     uint64_t driveTotalK[26]{};
     USHORT alarmCountdown[26]{};
     // How many digits the number column holds: the widest total of the last
-    // pass needs, and never fewer than ten.
+    // pass needs, and never fewer than ten in K (four readable).
     int numberDigits = 10;
+    // The column's width changed: the next pass starts on white, since a
+    // bar covers only the lower half of its row and would leave the upper
+    // half of an old number where it now reaches.
+    bool rowsMoved = false;
 
     SHORT clientWidth = 0;
     SHORT clientHeight = 0;

@@ -170,4 +170,16 @@ TEST_F(MonitorTest, APaintPassAlarmsBeforeAnyTick) {
     EXPECT_EQ(session.driver().sounds().size(), 2u);
 }
 
+// A close that comes while the box is open ends the box unanswered: the
+// tones would only hold up the program's end.
+TEST_F(MonitorTest, AnAlarmEndedByACloseSoundsNoTones) {
+    open_window();
+    watch('C', 100 * MiB, 512 * KiB, 1024);
+    platform::testing::ScriptedUser user(session);
+    user.on_box("drive C").then([&](auto&, HWND) { WinPostMsg(monitor.frame, WM_CLOSE, nullptr, nullptr); });
+    survey();
+    ASSERT_EQ(user.boxes().size(), 1u);
+    EXPECT_TRUE(session.driver().sounds().empty());
+}
+
 }  // namespace

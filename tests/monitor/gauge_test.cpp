@@ -270,6 +270,26 @@ TEST_F(MonitorTest, ZeroSizedDriveAndNoRoomForABarDrawWithoutDividing) {
     for (LONG x = 0; x < 100; ++x) EXPECT_NE(pel(x, y + 1), red);
 }
 
+// From K to readable sizes the number column narrows and the bars reach
+// where the numbers were; a bar fills only the lower half of its row, so
+// the rows are laid out again on white.
+TEST_F(MonitorTest, ANarrowerNumberColumnLeavesNoTraceOfTheOldNumbers) {
+    open_window(400, 100);
+    watch('C', 2 * TiB, 1 * TiB, 1);
+    survey();
+    Layout before = layout_for(monitor.settings, monitor.clientWidth, monitor.numberDigits);
+    monitor.sizeUnits = SizeUnits::readable;
+    survey();  // finds the new width
+    survey();  // the repaint it asks for
+    Layout after = layout_for(monitor.settings, monitor.clientWidth, monitor.numberDigits, SizeUnits::readable);
+    ASSERT_GT(after.xR, before.xR + 10);
+    LONG y = first_baseline(after);
+    int stray = 0;
+    for (LONG x = before.xR + 10; x < after.xR; ++x)
+        for (LONG yy = y + after.h / 2 + 1; yy < y + after.h - 1; ++yy) stray += pel(x, yy) != white;
+    EXPECT_EQ(stray, 0);
+}
+
 }  // namespace
 
 namespace {

@@ -77,6 +77,7 @@ protected:
                                          monitor.frame, HWND_TOP, 0x8008, nullptr, nullptr);
         monitor.clientWidth = static_cast<SHORT>(cx);
         monitor.clientHeight = static_cast<SHORT>(cy);
+        monitor.clientRect = {0, 0, cx, cy};
         session.run_until_idle();
     }
 

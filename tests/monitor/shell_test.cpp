@@ -479,25 +479,44 @@ TEST_F(SmallScreenShellTest, TheFontGrowsOnlyWhileItsDialogsFitTheScreen) {
 }
 
 // The picture a user sees: three drives, labels shown, D: below its
-// minimum, after its alarm has been answered.
+// minimum, after its alarm has been answered; in K as the record always
+// had it, and in the readable sizes of the Preferences setting.
 TEST_F(ShellTest, MainWindowLooksAsItShould) {
-    MonitorSettings s = ThreeDrives();
-    s.showVolumeLabel = 1;
-    s.minimumFreeK[C] = 20 * 1024 * 1024;
-    s.minimumFreeK[D] = 300 * 1024 * 1024;
-    s.minimumFreeK[E] = 1024 * 1024;
-    store(s);
-    store_placement(40, 300, 460, 150);
-    drives->set('C', {250 * GiB, 120 * GiB, "HOME"});
-    drives->set('D', {2 * TiB, 200 * GiB, "DATA"});
-    drives->set('E', {32 * GiB, 28 * GiB, "USB STICK"});
-    ScriptedUser user(session);
-    user.on_box("drive D").press("OK");
-    start();
-    ASSERT_EQ(user.boxes().size(), 1u);
-    EXPECT_EQ(user.boxes()[0].text, "Remaining space on drive D is 209715200K");
-    EXPECT_TRUE(platform::testing::MatchesGolden(session.capture(monitor.frame),
-                                                 std::string(FIXTURES_DIR) + "/monitor/main_window.png"));
+    struct Case {
+        const char* units;
+        const char* alarm;
+        const char* golden;
+    };
+    for (const Case& c : {Case{"0", "Remaining space on drive D is 209715200K", "main_window"},
+                          Case{"1", "Remaining space on drive D is 200 GiB", "main_window_readable"}}) {
+        SCOPED_TRACE(c.golden);
+        std::filesystem::remove(dir / "ORVMON.INI");
+        MonitorSettings s = ThreeDrives();
+        s.showVolumeLabel = 1;
+        s.minimumFreeK[C] = 20 * 1024 * 1024;
+        s.minimumFreeK[D] = 300 * 1024 * 1024;
+        s.minimumFreeK[E] = 1024 * 1024;
+        store(s);
+        store_placement(40, 300, 460, 150);
+        Profile([&](HINI ini) { PrfWriteProfileString(ini, PROFILE_APP, "SIZEUNITS", c.units); });
+        drives->set('C', {250 * GiB, 120 * GiB, "HOME"});
+        drives->set('D', {2 * TiB, 200 * GiB, "DATA"});
+        drives->set('E', {32 * GiB, 28 * GiB, "USB STICK"});
+        ScriptedUser user(session);
+        user.on_box("drive D").press("OK");
+        start();
+        ASSERT_EQ(user.boxes().size(), 1u);
+        EXPECT_EQ(user.boxes()[0].text, c.alarm);
+        EXPECT_TRUE(platform::testing::MatchesGolden(session.capture(monitor.frame),
+                                                     std::string(FIXTURES_DIR) + "/monitor/" + c.golden + ".png"));
+        // The screenshot the README and the software centres show.
+        if (c.units == std::string("1")) {
+            EXPECT_TRUE(platform::testing::MatchesGolden(
+                session.capture(monitor.frame),
+                std::string(FIXTURES_DIR) + "/../../dist/screenshots/orvmon-main-window.png"));
+        }
+        WinDestroyWindow(monitor.frame);
+    }
 }
 
 }  // namespace
