@@ -92,7 +92,9 @@ constexpr Part parts[] = {
     {mp2_short2, "SHORT2 of mp2", true, 16, 0xFFFF},
 };
 
-uintptr_t part_of(const Part& p, uintptr_t mp1v, uintptr_t mp2v) { return ((p.second ? mp2v : mp1v) >> p.shift) & p.mask; }
+uintptr_t part_of(const Part& p, uintptr_t mp1v, uintptr_t mp2v) {
+    return ((p.second ? mp2v : mp1v) >> p.shift) & p.mask;
+}
 
 std::string describe_row(const Expected& e) {
     std::string out = head(e.hwnd, e.msg, routes(e.how));
@@ -124,7 +126,8 @@ std::string difference(const Expected& e, const core::SpyRecord& r) {
     for (const Part& p : parts) {
         if (!(e.how & p.flag)) continue;
         uintptr_t want = part_of(p, e.mp1.value, e.mp2.value), got = part_of(p, got1, got2);
-        if (want != got) out += std::string(out.empty() ? "" : ", ") + p.name + " is " + hex(got) + ", not " + hex(want);
+        if (want != got)
+            out += std::string(out.empty() ? "" : ", ") + p.name + " is " + hex(got) + ", not " + hex(want);
     }
     return out;
 }
@@ -171,12 +174,13 @@ std::string describe(const std::vector<core::SpyRecord>& records) {
         }
     }
     if (first.empty() && j < actual.size())
-        first = "actual[" + std::to_string(j) + "] is " + describe_record(actual[j]) + ", but the expected ends after " +
-                std::to_string(expected.size()) + " rows";
+        first = "actual[" + std::to_string(j) + "] is " + describe_record(actual[j]) +
+                ", but the expected ends after " + std::to_string(expected.size()) + " rows";
     if (first.empty()) return ::testing::AssertionSuccess();
     std::vector<std::string> want;
     for (const auto& e : expected) want.push_back(describe_row(e));
-    return ::testing::AssertionFailure() << first << "\nexpected:\n" << listing(want) << "actual:\n" << describe(actual);
+    return ::testing::AssertionFailure() << first << "\nexpected:\n" << listing(want) << "actual:\n"
+                                         << describe(actual);
 }
 
 }  // namespace platform::testing
