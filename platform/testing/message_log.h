@@ -33,8 +33,8 @@ enum How : unsigned {
 };
 
 // A row's mp1 or mp2: a number or handle, or an MPARAM as the platform's
-// macros make it (MPFROM2SHORT(id, code)). With a half chosen, only that
-// half of it is compared.
+// macros make it. A half is taken from it as from the message, so a row
+// that compares only WM_CONTROL's notify code gives MPFROM2SHORT(0, code).
 struct Param {
     uintptr_t value = 0;
     constexpr Param() = default;
@@ -44,8 +44,7 @@ struct Param {
     Param(MPARAM mp) : value(reinterpret_cast<uintptr_t>(mp)) {}
 };
 
-// { window, message, sent|mp1_short1, IDM_EXIT } in the style of Wine's
-// message tests.
+// A row of an expected sequence: {frame, WM_COMMAND, posted | mp1_short1, IDM_EXIT}.
 struct Expected {
     HWND hwnd;
     ULONG msg;
