@@ -6,8 +6,8 @@
 #include "gpi/font.h"
 
 using namespace controls_test;
+using namespace platform::testing;
 using platform::mod_shift;
-using platform::testing::Expected;
 using platform::core::Via;
 
 namespace {
@@ -16,11 +16,9 @@ class InputTest : public ControlsTest {
 protected:
     InputTest() {
         main_window();
-        client_hook = [this](HWND, ULONG msg, MPARAM mp1, MPARAM mp2, bool&) -> MRESULT {
-            if (msg == WM_COMMAND || msg == WM_CONTROL || msg == WM_HELP)
-                heard.push_back({msg, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1)});
-            return nullptr;
-        };
+        log.watch(client);
+        log.only({WM_COMMAND, WM_CONTROL, WM_HELP});
+        log.clear();  // the main window's making
     }
     HWND make(PCSZ cls, ULONG style, PCSZ text, ULONG id, LONG cx = 120, LONG cy = 24) {
         HWND h = WinCreateWindow(client, cls, text, WS_VISIBLE | style, 10, 10, cx, cy, client, HWND_TOP, id,
@@ -28,13 +26,8 @@ protected:
         session.run_until_idle();
         return h;
     }
-    struct Heard {
-        ULONG msg;
-        USHORT id;
-        USHORT code;
-        bool operator==(const Heard&) const = default;
-    };
-    std::vector<Heard> heard;
+    // What the controls tell the client.
+    MessageLog log;
 };
 
 TEST_F(InputTest, PushButtonsCommandByMouseAndSpaceAndHelpButtonsAskForHelp) {
@@ -48,7 +41,12 @@ TEST_F(InputTest, PushButtonsCommandByMouseAndSpaceAndHelpButtonsAskForHelp) {
     session.mouse_down(ok, 5, 5);
     session.mouse_move(ok, 300, 5);
     session.mouse_up(ok, 300, 5);
-    EXPECT_EQ(heard, (std::vector<Heard>{{WM_COMMAND, 1, 0}, {WM_COMMAND, 1, 0}, {WM_HELP, 998, 0}}));
+    MPARAM by_mouse = MPFROM2SHORT(CMDSRC_PUSHBUTTON, TRUE), by_key = MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE);
+    EXPECT_TRUE(same_sequence(log.via(Via::posted), {
+                                                        {client, WM_COMMAND, posted | mp1 | mp2, 1, by_mouse},
+                                                        {client, WM_COMMAND, posted | mp1 | mp2, 1, by_key},
+                                                        {client, WM_HELP, posted | mp1 | mp2, 998, by_mouse},
+                                                    }));
 }
 
 TEST_F(InputTest, CheckBoxToggleTellsTheOwnerAndAnswersQueryAndSet) {
@@ -60,7 +58,11 @@ TEST_F(InputTest, CheckBoxToggleTellsTheOwnerAndAnswersQueryAndSet) {
     EXPECT_EQ(LONGFROMMR(WinSendMsg(box, BM_QUERYCHECK, nullptr, nullptr)), 0u);
     EXPECT_EQ(LONGFROMMR(WinSendMsg(box, BM_SETCHECK, MPFROMSHORT(1), nullptr)), 0u);  // the old state
     EXPECT_EQ(LONGFROMMR(WinSendMsg(box, BM_QUERYCHECK, nullptr, nullptr)), 1u);
-    EXPECT_EQ(heard, (std::vector<Heard>{{WM_CONTROL, 402, BN_CLICKED}, {WM_CONTROL, 402, BN_CLICKED}}));
+    MPARAM clicked = MPFROM2SHORT(402, BN_CLICKED);
+    EXPECT_TRUE(same_sequence(log.records(), {
+                                                 {client, WM_CONTROL, sent | mp1 | mp2, clicked, box},
+                                                 {client, WM_CONTROL, sent | mp1 | mp2, clicked, box},
+                                             }));
 }
 
 std::string text_of(HWND h) {

@@ -12,8 +12,7 @@ using namespace controls_test;
 using platform::mod_alt;
 using platform::mod_ctrl;
 using platform::mod_shift;
-using platform::core::Via;
-using platform::testing::Expected;
+using namespace platform::testing;
 
 namespace {
 
@@ -102,8 +101,7 @@ TEST_F(FrameTest, CloseFromTheSystemMenuSavesTheApplicationThenQuits) {
     platform::testing::MessageLog log;
     log.watch(client);
     log.watch(f);
-    log.ignore(WM_PAINT);
-    log.ignore(WM_MOUSEMOVE);
+    log.only({WM_SYSCOMMAND, WM_CLOSE, WM_SAVEAPPLICATION, WM_QUIT});
     HWND sys = WinWindowFromID(f, FID_SYSMENU);
     session.click(sys, 5, 5);
     HWND pull = submenu(sys, SC_SYSMENU);
@@ -111,18 +109,14 @@ TEST_F(FrameTest, CloseFromTheSystemMenuSavesTheApplicationThenQuits) {
     click_item(pull, SC_CLOSE);
     QMSG m;
     EXPECT_FALSE(WinGetMsg(session.hab(), &m, 0, 0, 0));  // the quit
-    std::vector<platform::core::SpyRecord> wanted;
-    for (const auto& r : log.records())
-        if (r.msg == WM_SYSCOMMAND || r.msg == WM_CLOSE || r.msg == WM_SAVEAPPLICATION || r.msg == WM_QUIT)
-            wanted.push_back(r);
-    EXPECT_TRUE(platform::testing::same_sequence(wanted, {
-                                                             {f, WM_SYSCOMMAND, Via::posted},
-                                                             {f, WM_SYSCOMMAND, Via::dispatched},
-                                                             {f, WM_CLOSE, Via::posted},
-                                                             {f, WM_CLOSE, Via::dispatched},
-                                                             {client, WM_SAVEAPPLICATION, Via::sent},
-                                                             {f, WM_QUIT, Via::posted},
-                                                         }));
+    EXPECT_TRUE(same_sequence(log.records(), {
+                                                 {f, WM_SYSCOMMAND, posted | mp1_short1, SC_CLOSE},
+                                                 {f, WM_SYSCOMMAND, dispatched | mp1_short1, SC_CLOSE},
+                                                 {f, WM_CLOSE, posted},
+                                                 {f, WM_CLOSE, dispatched},
+                                                 {client, WM_SAVEAPPLICATION, sent},
+                                                 {f, WM_QUIT, posted},
+                                             }));
 }
 
 TEST_F(FrameTest, AltF4AndTheHostsCloseButtonCloseTheFrameToo) {

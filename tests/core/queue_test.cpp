@@ -6,10 +6,8 @@
 #include "core_fixture.h"
 
 using namespace core_test;
+using namespace platform::testing;
 using platform::core::Via;
-using platform::testing::Expected;
-using platform::testing::MessageLog;
-using platform::testing::same_sequence;
 
 namespace {
 
@@ -28,10 +26,10 @@ TEST_F(CoreTest, PostedMessagesComeBeforePaintAndPaintBeforeTimers) {
     WinPostMsg(w, UM_B, nullptr, nullptr);
     session.run_until_idle();
     EXPECT_TRUE(same_sequence(log.via(Via::dispatched), {
-                                                            {w, UM_A, Via::dispatched},
-                                                            {w, UM_B, Via::dispatched},
-                                                            {w, WM_PAINT, Via::dispatched},
-                                                            {w, WM_TIMER, Via::dispatched},
+                                                            {w, UM_A, dispatched},
+                                                            {w, UM_B, dispatched},
+                                                            {w, WM_PAINT, dispatched},
+                                                            {w, WM_TIMER, dispatched | mp1, 1},
                                                         }));
 }
 
@@ -53,7 +51,7 @@ TEST_F(CoreTest, ManyInvalidationsMakeOnePaintCoveringThemAll) {
     WinInvalidateRect(w, &b, FALSE);
     WinInvalidateRect(w, &a, FALSE);
     session.run_until_idle();
-    EXPECT_TRUE(same_sequence(log.via(Via::dispatched), {{w, WM_PAINT, Via::dispatched}}));
+    EXPECT_TRUE(same_sequence(log.via(Via::dispatched), {{w, WM_PAINT, dispatched}}));
     EXPECT_EQ(seen.xLeft, 0);
     EXPECT_EQ(seen.yBottom, 0);
     EXPECT_EQ(seen.xRight, 60);
@@ -73,10 +71,7 @@ TEST_F(CoreTest, TimerIsNeverDoubledAndMissedPeriodsAreSkipped) {
     session.clock().advance(10'500);
     session.run_until_idle();
     session.run_until_idle();
-    auto ticks = log.via(Via::dispatched);
-    ASSERT_EQ(ticks.size(), 1u);
-    EXPECT_EQ(ticks[0].msg, ULONG{WM_TIMER});
-    EXPECT_EQ(LONGFROMMP(ticks[0].mp1), 7u);
+    EXPECT_TRUE(same_sequence(log.via(Via::dispatched), {{w, WM_TIMER, dispatched | mp1, 7}}));
     // The next tick is a whole period after the late one, not a burst.
     log.clear();
     session.clock().advance(999);
@@ -251,7 +246,7 @@ TEST_F(CoreTest, NestedLoopKeepsOtherWindowsGoingAndHandsQuitOut) {
     WinDispatchMsg(session.hab(), &m);
     EXPECT_EQ(b_ticks, 3);
     EXPECT_TRUE(inner_returned_quit);
-    EXPECT_TRUE(same_sequence(log.via(Via::dispatched), {{a, UM_A, Via::dispatched}, {a, UM_B, Via::dispatched}}));
+    EXPECT_TRUE(same_sequence(log.via(Via::dispatched), {{a, UM_A, dispatched}, {a, UM_B, dispatched}}));
     // The outer loop sees the quit the inner one met.
     EXPECT_FALSE(WinGetMsg(session.hab(), &m, 0, 0, 0));
 }
@@ -268,7 +263,7 @@ TEST_F(CoreTest, DestroyedWindowLosesItsMessagesAndTimers) {
     WinDestroyWindow(a);
     log.clear();
     session.advance(100);
-    EXPECT_TRUE(same_sequence(log.via(Via::dispatched), {{b, UM_B, Via::dispatched}}));
+    EXPECT_TRUE(same_sequence(log.via(Via::dispatched), {{b, UM_B, dispatched}}));
     EXPECT_FALSE(WinPostMsg(a, UM_A, nullptr, nullptr));
 }
 

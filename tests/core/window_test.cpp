@@ -5,6 +5,7 @@
 #include "pmgpi.h"
 
 using namespace core_test;
+using namespace platform::testing;
 
 namespace {
 
@@ -71,14 +72,16 @@ TEST_F(CoreTest, DestroyGoesChildrenFirst) {
     HWND c1 = child(parent, 1);
     HWND c2 = child(parent, 2);
     HWND grandchild = child(c1, 3);
-    std::vector<HWND> order;
-    hook = [&](HWND h, ULONG msg, MPARAM, MPARAM, bool&) -> MRESULT {
-        if (msg == WM_DESTROY) order.push_back(h);
-        return nullptr;
-    };
+    MessageLog log;
+    log.only({WM_DESTROY});
     WinDestroyWindow(parent);
     // Topmost child first (c2 was created on top), each after its own children.
-    EXPECT_EQ(order, (std::vector<HWND>{c2, grandchild, c1, parent}));
+    EXPECT_TRUE(same_sequence(log.records(), {
+                                                 {c2, WM_DESTROY, sent},
+                                                 {grandchild, WM_DESTROY, sent},
+                                                 {c1, WM_DESTROY, sent},
+                                                 {parent, WM_DESTROY, sent},
+                                             }));
     for (HWND h : {parent, c1, c2, grandchild}) EXPECT_FALSE(WinIsWindow(session.hab(), h));
 }
 
@@ -203,10 +206,10 @@ TEST_F(CoreTest, UpdateWindowPaintsAWaitingParentFirst) {
     HWND w = top(0, 0, 100, 100);
     HWND c = child(w, 1, 10, 10, 50, 20);
     session.run_until_idle();
-    std::vector<HWND> order;
+    MessageLog log;
+    log.only({WM_PAINT});
     hook = [&](HWND h, ULONG msg, MPARAM, MPARAM, bool& handled) -> MRESULT {
         if (msg != WM_PAINT) return nullptr;
-        order.push_back(h);
         HPS hps = WinBeginPaint(h, 0, nullptr);
         RECTL all{0, 0, 100, 100};
         WinFillRect(hps, &all, h == w ? CLR_BLUE : CLR_RED);
@@ -217,7 +220,7 @@ TEST_F(CoreTest, UpdateWindowPaintsAWaitingParentFirst) {
     WinInvalidateRect(w, nullptr, FALSE);
     WinUpdateWindow(c);
     session.run_until_idle();
-    EXPECT_EQ(order, (std::vector<HWND>{w, c}));
+    EXPECT_TRUE(same_sequence(log.records(), {{w, WM_PAINT, sent}, {c, WM_PAINT, sent}}));
     EXPECT_EQ(session.capture(c).at(5, 5), 0xFF0000u);
 }
 
@@ -253,73 +256,69 @@ TEST_F(CoreTest, InputGoesToTheWindowUnderThePointerAndToTheFocus) {
     HWND w = top(100, 100, 200, 100);
     HWND c = child(w, 1, 10, 10, 50, 20);
     session.run_until_idle();
-    std::vector<std::pair<HWND, ULONG>> got;
-    MPARAM where = nullptr;
-    hook = [&](HWND h, ULONG msg, MPARAM mp1, MPARAM mp2, bool& handled) -> MRESULT {
-        if (msg == WM_BUTTON1DOWN || msg == WM_CHAR) {
-            got.push_back({h, msg});
-            if (msg == WM_BUTTON1DOWN) where = mp1;
-            handled = true;
-        }
+    MessageLog log;
+    log.only({WM_BUTTON1DOWN, WM_CHAR});
+    hook = [](HWND, ULONG msg, MPARAM, MPARAM, bool& handled) -> MRESULT {
+        handled = msg == WM_BUTTON1DOWN || msg == WM_CHAR;
         return nullptr;
     };
     session.click(w, 15, 15);
-    ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(got[0].first, c);
-    EXPECT_EQ(SHORT1FROMMP(where), 5);
-    EXPECT_EQ(SHORT2FROMMP(where), 5);
     WinSetFocus(HWND_DESKTOP, c);
     session.key(w, 0, 'x');
-    ASSERT_EQ(got.size(), 2u);
-    EXPECT_EQ(got[1], std::make_pair(c, ULONG{WM_CHAR}));
     // A disabled window takes no input.
     WinEnableWindow(w, FALSE);
     session.click(w, 15, 15);
-    EXPECT_EQ(got.size(), 2u);
+    EXPECT_TRUE(same_sequence(log.records(), {
+                                                 {c, WM_BUTTON1DOWN, dispatched | mp1, MPFROM2SHORT(5, 5)},
+                                                 {c, WM_CHAR, dispatched},
+                                             }));
 }
 
 // Each case: a first click at (20, 20), then the second press after the
 // pause, at the place, with the button given.
 TEST_F(CoreTest, ASecondPressSoonAndCloseByIsADoubleClick) {
     HWND w = top(100, 100, 200, 100);
-    child(w, 1, 100, 10, 50, 20);  // "another window"
+    HWND other = child(w, 1, 100, 10, 50, 20);
     session.run_until_idle();
-    std::vector<ULONG> got;
-    hook = [&](HWND, ULONG msg, MPARAM, MPARAM, bool& handled) -> MRESULT {
-        if (msg == WM_BUTTON1DOWN || msg == WM_BUTTON1DBLCLK || msg == WM_BUTTON2DOWN ||
-            msg == WM_BUTTON2DBLCLK) {
-            got.push_back(msg);
-            handled = msg != WM_BUTTON2DBLCLK;  // left to the default: a press
-        }
+    MessageLog log;
+    log.only({WM_BUTTON1DOWN, WM_BUTTON1DBLCLK, WM_BUTTON2DOWN, WM_BUTTON2DBLCLK});
+    // Button 2's double-click is left to the default: a press.
+    hook = [](HWND, ULONG msg, MPARAM, MPARAM, bool& handled) -> MRESULT {
+        handled = msg == WM_BUTTON1DOWN || msg == WM_BUTTON1DBLCLK || msg == WM_BUTTON2DOWN;
         return nullptr;
     };
     struct Case {
         const char* what;
         platform::Millis pause;
         int x, y, button;
-        std::vector<ULONG> second;
+        std::vector<Expected> second;
     } cases[] = {
-        {"at once, in place", 0, 20, 20, 1, {WM_BUTTON1DBLCLK}},
-        {"within the time, a few pels off", 450, 23, 17, 1, {WM_BUTTON1DBLCLK}},
-        {"too late", 600, 20, 20, 1, {WM_BUTTON1DOWN}},
-        {"too far", 0, 30, 20, 1, {WM_BUTTON1DOWN}},
-        {"on another window", 0, 110, 20, 1, {WM_BUTTON1DOWN}},
-        {"another button", 0, 20, 20, 2, {WM_BUTTON2DOWN}},
+        {"at once, in place", 0, 20, 20, 1, {{w, WM_BUTTON1DBLCLK, dispatched}}},
+        {"within the time, a few pels off", 450, 23, 17, 1, {{w, WM_BUTTON1DBLCLK, dispatched}}},
+        {"too late", 600, 20, 20, 1, {{w, WM_BUTTON1DOWN, dispatched}}},
+        {"too far", 0, 30, 20, 1, {{w, WM_BUTTON1DOWN, dispatched}}},
+        {"on another window", 0, 110, 20, 1, {{other, WM_BUTTON1DOWN, dispatched}}},
+        {"another button", 0, 20, 20, 2, {{w, WM_BUTTON2DOWN, dispatched}}},
     };
     for (const Case& c : cases) {
         session.advance(1000);
         session.click(w, 20, 20);
         session.advance(c.pause);
-        got.clear();
+        log.clear();
         session.click(w, c.x, c.y, c.button);
-        EXPECT_EQ(got, c.second) << c.what;
+        EXPECT_TRUE(same_sequence(log.records(), c.second)) << c.what;
     }
     // A third press starts over; a window that ignores double-clicks gets
     // the second press as a press.
     session.advance(1000);
-    got.clear();
+    log.clear();
     for (int i = 0; i < 3; ++i) session.click(w, 20, 20, 2);
-    EXPECT_EQ(got, (std::vector<ULONG>{WM_BUTTON2DOWN, WM_BUTTON2DBLCLK, WM_BUTTON2DOWN, WM_BUTTON2DOWN}));
+    EXPECT_TRUE(same_sequence(log.records(), {
+                                                 {w, WM_BUTTON2DOWN, dispatched},
+                                                 {w, WM_BUTTON2DBLCLK, dispatched},
+                                                 {w, WM_BUTTON2DOWN, sent},
+                                                 {w, WM_BUTTON2DOWN, dispatched},
+                                             }));
 }
 
 TEST_F(CoreTest, RecursionGuardStopsRunawaySends) {

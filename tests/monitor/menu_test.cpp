@@ -99,9 +99,11 @@ TEST_F(MenuTest, TheActionBarHoldsEveryItemOfTheTable) {
 }
 
 TEST_F(MenuTest, EachMnemonicChoosesItsItem) {
-    platform::testing::MessageLog log;
+    using namespace platform::testing;
+    MessageLog log;
     log.watch(client);
     log.watch(frame);
+    log.only({WM_COMMAND, WM_SYSCOMMAND});
     for (const Menu& m : expected) {
         for (const Item& it : m.submenu) {
             if (!it.mnemonic) continue;
@@ -111,10 +113,9 @@ TEST_F(MenuTest, EachMnemonicChoosesItsItem) {
             session.key(client, 0, static_cast<uint8_t>(it.mnemonic));
             session.run_until_idle();
             ULONG want = it.style & MIS_SYSCOMMAND ? WM_SYSCOMMAND : WM_COMMAND;
-            int chosen = 0;
-            for (const auto& r : log.via(platform::core::Via::posted))
-                if (r.msg == want && SHORT1FROMMP(r.mp1) == it.id) ++chosen;
-            EXPECT_EQ(chosen, 1);
+            MPARAM by_key = MPFROM2SHORT(CMDSRC_MENU, FALSE);
+            EXPECT_TRUE(same_sequence(log.via(platform::core::Via::posted),
+                                      {{frame, want, posted | mp1_short1 | mp2, it.id, by_key}}));
         }
     }
 }

@@ -21,6 +21,8 @@ using namespace monitor_test;
 using platform::core::Via;
 using platform::testing::MessageLog;
 using platform::testing::ScriptedUser;
+using platform::testing::same_sequence;
+using platform::testing::sent;
 
 namespace {
 
@@ -339,11 +341,10 @@ TEST_F(ShellTest, EveryWayOfClosingStoresThePlacementOnce) {
         WinSetWindowPos(monitor.frame, 0, 120, 90, 410, 170, SWP_MOVE | SWP_SIZE);
         MessageLog log;
         log.watch(monitor.client);
+        log.only({WM_SAVEAPPLICATION});
         c.close();
         EXPECT_TRUE(runs_to_its_end());
-        int saves = 0;
-        for (const auto& r : log.records()) saves += r.msg == WM_SAVEAPPLICATION;
-        EXPECT_EQ(saves, 1);
+        EXPECT_TRUE(same_sequence(log.records(), {{monitor.client, WM_SAVEAPPLICATION, sent}}));
         SWP swp = stored_placement();
         EXPECT_EQ((std::vector<LONG>{swp.x, swp.y, swp.cx, swp.cy}), (std::vector<LONG>{120, 90, 410, 170}));
         EXPECT_EQ(stored_minimized(), "0");
