@@ -3,7 +3,7 @@
 #include "controls/frame.h"
 #include "core/driver.h"
 #include "core/queue.h"
-#include "core/state.h"
+#include "core/window.h"
 
 namespace platform::controls {
 
@@ -38,7 +38,7 @@ std::optional<MessageBoxRecord> message_box_of(HWND hwnd) {
 ModalScope::ModalScope(HWND owner, bool system_modal, HWND except) : focus_(WinQueryFocus(HWND_DESKTOP)) {
     std::vector<HWND> shut;
     if (system_modal) {
-        shut = core::state().desktop_children;
+        for (HWND h = WinQueryWindow(HWND_DESKTOP, QW_TOP); h; h = WinQueryWindow(h, QW_NEXT)) shut.push_back(h);
     } else if (core::Window* o = core::find_window(owner)) {
         if (core::Window* top = core::top_level_of(*o)) shut.push_back(top->handle);
     }
@@ -88,15 +88,12 @@ bool run_modal(HWND dialog, bool system_modal) {
         FrameState* f = frame_state(dialog);
         return !f || f->dismissed;
     };
-    std::vector<HWND>& open = core::state().modal_windows;
-    open.push_back(dialog);
-    bool not_quit = core::modal_loop(hab, [&] {
+    core::ModalWindow modal(dialog);
+    return core::modal_loop(hab, [&] {
         if (finished()) return true;
         if (observer && nothing_ready(hab)) observer->waiting(dialog);
         return finished();
     });
-    std::erase(open, dialog);
-    return not_quit;
 }
 
 }  // namespace platform::controls

@@ -49,12 +49,7 @@ Window* blocker_of(const Window& top) {
 
 // A pull-down menu is never active: the keys stay with the menu that
 // opened it, in its frame.
-bool is_popup(const Window& top) {
-    if (!top.window_class || !top.window_class->describe_surface) return false;
-    SurfaceInfo info;
-    top.window_class->describe_surface(top, info);
-    return info.kind == SurfaceKind::popup;
-}
+bool is_popup(const Window& top) { return top.top && top.top->kind == SurfaceKind::popup; }
 
 // The host gave a window the keyboard, or the user clicked it. A window a
 // modal one disables is not activated: the modal window comes forward
@@ -271,6 +266,9 @@ void handle_event(Queue& q, const HostEvent& e) {
 }
 
 }  // namespace
+
+ModalWindow::ModalWindow(HWND hwnd) : hwnd_(hwnd) { state().modal_windows.push_back(hwnd); }
+ModalWindow::~ModalWindow() { std::erase(state().modal_windows, hwnd_); }
 
 bool claim_host(Queue& q) {
     Queue* none = nullptr;
