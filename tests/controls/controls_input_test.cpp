@@ -63,6 +63,63 @@ TEST_F(InputTest, CheckBoxToggleTellsTheOwnerAndAnswersQueryAndSet) {
     EXPECT_EQ(heard, (std::vector<Heard>{{WM_CONTROL, 402, BN_CLICKED}, {WM_CONTROL, 402, BN_CLICKED}}));
 }
 
+// A click moves an automatic three-state button on through its states; a
+// plain one is left for its owner to set. Either way the owner hears of it
+// as from a check box, not a command.
+TEST_F(InputTest, ThreeStateButtonsCycleWhenAutomaticAndTellTheOwnerAsCheckBoxes) {
+    struct Case {
+        ULONG style;
+        USHORT after[4];  // the state after each of three clicks and a space
+    } cases[] = {
+        {BS_AUTO3STATE, {1, 2, 0, 1}},
+        {BS_3STATE, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        heard.clear();
+        HWND b = make(WC_BUTTON, c.style, "~Mixed", 403);
+        EXPECT_TRUE(LONGFROMMR(WinSendMsg(b, WM_QUERYDLGCODE, nullptr, nullptr)) & DLGC_CHECKBOX);
+        for (int i = 0; i < 4; ++i) {
+            if (i < 3)
+                session.click(b, 5, 12);
+            else
+                session.press(b, VK_SPACE);
+            EXPECT_EQ(LONGFROMMR(WinSendMsg(b, BM_QUERYCHECK, nullptr, nullptr)), c.after[i]) << "step " << i;
+        }
+        EXPECT_EQ(heard, std::vector<Heard>(4, {WM_CONTROL, 403, BN_CLICKED}));
+        EXPECT_EQ(LONGFROMMR(WinSendMsg(b, BM_SETCHECK, MPFROMSHORT(2), nullptr)), c.after[3]);
+        EXPECT_EQ(LONGFROMMR(WinSendMsg(b, BM_QUERYCHECK, nullptr, nullptr)), 2u);
+        WinDestroyWindow(b);
+    }
+}
+
+// The third state is neither tick nor blank: grey over the square's white
+// face, and no tick.
+TEST_F(InputTest, ThreeStateButtonInTheThirdStateIsDrawnHalftoned) {
+    HWND b = make(WC_BUTTON, BS_3STATE, "Mixed", 403);
+    auto drawn = [&](USHORT check) {
+        WinSendMsg(b, BM_SETCHECK, MPFROMSHORT(check), nullptr);
+        session.run_until_idle();
+        return session.capture(b);
+    };
+    platform::Surface unchecked = drawn(0), checked = drawn(1), third = drawn(2);
+    const platform::Pixel white = 0xFFFFFF, grey = 0x808080;
+    int halftoned = 0, other = 0, ticked = 0;
+    // The square is at least 8 pels wide; the label starts beyond it.
+    for (int y = 0; y < unchecked.height; ++y)
+        for (int x = 0; x < 8; ++x) {
+            ticked += checked.at(x, y) != unchecked.at(x, y);
+            if (third.at(x, y) == unchecked.at(x, y)) continue;
+            if (unchecked.at(x, y) == white && third.at(x, y) == grey)
+                ++halftoned;
+            else
+                ++other;
+        }
+    EXPECT_GT(ticked, 0) << "the checked state shows no tick";
+    EXPECT_GT(halftoned, 10) << "the third state is not greyed";
+    EXPECT_EQ(other, 0) << "the third state draws more than a halftone";
+}
+
 std::string text_of(HWND h) {
     char buf[400];
     WinQueryWindowText(h, sizeof buf, buf);
