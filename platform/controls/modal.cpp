@@ -35,7 +35,7 @@ std::optional<MessageBoxRecord> message_box_of(HWND hwnd) {
     return MessageBoxRecord{f->box_text, title, f->box_style, window_id(hwnd), WinQueryWindow(hwnd, QW_OWNER), 0};
 }
 
-ModalScope::ModalScope(HWND owner, bool system_modal, HWND except) : focus_(WinQueryFocus(HWND_DESKTOP)) {
+ModalScope::ModalScope(HWND owner, bool system_modal) : focus_(WinQueryFocus(HWND_DESKTOP)) {
     std::vector<HWND> shut;
     if (system_modal) {
         for (HWND h = WinQueryWindow(HWND_DESKTOP, QW_TOP); h; h = WinQueryWindow(h, QW_NEXT)) shut.push_back(h);
@@ -45,7 +45,7 @@ ModalScope::ModalScope(HWND owner, bool system_modal, HWND except) : focus_(WinQ
     core::Queue* mine = core::current_queue();
     for (HWND h : shut) {
         core::Window* w = core::find_window(h);
-        if (!w || h == except || w->queue != mine || !w->enabled()) continue;
+        if (!w || w->queue != mine || !w->enabled()) continue;
         WinEnableWindow(h, FALSE);
         disabled_.push_back(h);
     }

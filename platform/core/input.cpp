@@ -377,24 +377,3 @@ BOOL WinSetCapture(HWND, HWND hwnd) {
 }
 
 HWND WinQueryCapture(HWND) { return find_window(state().capture) ? state().capture : 0; }
-
-HWND WinWindowFromPoint(HWND hwndParent, PPOINTL pptl, BOOL fChildren) {
-    if (!pptl) return 0;
-    Point p{pptl->x, pptl->y};
-    const std::vector<HWND>* list = nullptr;
-    if (hwndParent == HWND_DESKTOP) {
-        list = &state().desktop_children;
-    } else if (Window* w = find_window(hwndParent)) {
-        if (!w->rect.offset(-w->rect.x0, -w->rect.y0).contains(p.x, p.y)) return 0;
-        list = &w->children;
-    } else {
-        return 0;
-    }
-    for (HWND c : *list) {
-        Window* cw = find_window(c);
-        if (!cw || !cw->visible() || !cw->rect.contains(p.x, p.y)) continue;
-        if (!fChildren) return c;
-        return deepest_at(*cw, {p.x - cw->rect.x0, p.y - cw->rect.y0});
-    }
-    return hwndParent == HWND_DESKTOP ? HWND_DESKTOP : hwndParent;
-}

@@ -284,15 +284,6 @@ USHORT WinQueryWindowUShort(HWND hwnd, LONG index) {
     read_word(hwnd, index, v);
     return v;
 }
-BOOL WinSetWindowUShort(HWND hwnd, LONG index, USHORT us) {
-    if (index == QWS_ID) {
-        Window* w = find_window(hwnd);
-        if (!w) return FALSE;
-        w->id = us;
-        return TRUE;
-    }
-    return write_word(hwnd, index, us);
-}
 ULONG WinQueryWindowULong(HWND hwnd, LONG index) {
     if (index == QWL_STYLE) return WinQueryWindowStyle(hwnd);
     ULONG v = 0;
@@ -333,16 +324,6 @@ PFNWP WinSubclassWindow(HWND hwnd, PFNWP pfnwp) {
     return old;
 }
 
-LONG WinQueryClassName(HWND hwnd, LONG cchMax, PCH pch) {
-    Window* w = find_window(hwnd);
-    if (!w || !pch || cchMax <= 0) return 0;
-    const std::string& n = w->window_class->name;
-    LONG len = std::min<LONG>(static_cast<LONG>(n.size()), cchMax - 1);
-    std::memcpy(pch, n.data(), static_cast<size_t>(len));
-    pch[len] = 0;
-    return len;
-}
-
 BOOL WinSetWindowText(HWND hwnd, PCSZ pszText) {
     Window* w = find_window(hwnd);
     if (!w) return FALSE;
@@ -361,9 +342,4 @@ LONG WinQueryWindowText(HWND hwnd, LONG cchBufferMax, PCH pchBuffer) {
     std::memcpy(pchBuffer, w->text.data(), static_cast<size_t>(len));
     pchBuffer[len] = 0;
     return len;
-}
-
-LONG WinQueryWindowTextLength(HWND hwnd) {
-    Window* w = find_window(hwnd);
-    return w ? static_cast<LONG>(w->text.size()) : 0;
 }
