@@ -1,5 +1,8 @@
 // Buttons, entry fields and spin buttons, by mouse and keyboard, on
 // windows of their own in a plain client.
+#include <algorithm>
+#include <climits>
+
 #include "controls/line_edit.h"
 #include "controls_fixture.h"
 #include "core/window.h"
@@ -63,6 +66,26 @@ TEST_F(InputTest, CheckBoxToggleTellsTheOwnerAndAnswersQueryAndSet) {
     EXPECT_EQ(heard, (std::vector<Heard>{{WM_CONTROL, 402, BN_CLICKED}, {WM_CONTROL, 402, BN_CLICKED}}));
 }
 
+// How the pels of two pictures of a window differ, in the columns left of
+// `columns`: changed from `from` to `to`, or changed in any other way.
+struct PelChanges {
+    int as_asked = 0;
+    int other = 0;
+};
+PelChanges changed_pels(const platform::Surface& before, const platform::Surface& after, platform::Pixel from,
+                        platform::Pixel to, int columns = INT_MAX) {
+    PelChanges n;
+    for (int y = 0; y < before.height; ++y)
+        for (int x = 0; x < std::min(columns, before.width); ++x) {
+            if (before.at(x, y) == after.at(x, y)) continue;
+            if (before.at(x, y) == from && after.at(x, y) == to)
+                ++n.as_asked;
+            else
+                ++n.other;
+        }
+    return n;
+}
+
 // A click moves an automatic three-state button on through its states; a
 // plain one is left for its owner to set. Either way the owner hears of it
 // as from a check box, not a command.
@@ -103,21 +126,12 @@ TEST_F(InputTest, ThreeStateButtonInTheThirdStateIsDrawnHalftoned) {
         return session.capture(b);
     };
     platform::Surface unchecked = drawn(0), checked = drawn(1), third = drawn(2);
-    const platform::Pixel white = 0xFFFFFF, grey = 0x808080;
-    int halftoned = 0, other = 0, ticked = 0;
+    const platform::Pixel white = 0xFFFFFF, black = 0x000000, grey = 0x808080;
     // The square is at least 8 pels wide; the label starts beyond it.
-    for (int y = 0; y < unchecked.height; ++y)
-        for (int x = 0; x < 8; ++x) {
-            ticked += checked.at(x, y) != unchecked.at(x, y);
-            if (third.at(x, y) == unchecked.at(x, y)) continue;
-            if (unchecked.at(x, y) == white && third.at(x, y) == grey)
-                ++halftoned;
-            else
-                ++other;
-        }
-    EXPECT_GT(ticked, 0) << "the checked state shows no tick";
-    EXPECT_GT(halftoned, 10) << "the third state is not greyed";
-    EXPECT_EQ(other, 0) << "the third state draws more than a halftone";
+    EXPECT_GT(changed_pels(unchecked, checked, white, black, 8).as_asked, 0) << "the checked state shows no tick";
+    PelChanges greyed = changed_pels(unchecked, third, white, grey, 8);
+    EXPECT_GT(greyed.as_asked, 10) << "the third state is not greyed";
+    EXPECT_EQ(greyed.other, 0) << "the third state draws more than a halftone";
 }
 
 std::string text_of(HWND h) {
@@ -307,17 +321,9 @@ TEST_F(InputTest, DisabledTextIsTheSameGlyphsInSolidGrey) {
         WinEnableWindow(h, FALSE);
         session.run_until_idle();
         platform::Surface disabled = session.capture(h);
-        int greyed = 0, other = 0;
-        for (int y = 0; y < enabled.height; ++y)
-            for (int x = 0; x < enabled.width; ++x) {
-                if (enabled.at(x, y) == disabled.at(x, y)) continue;
-                if (enabled.at(x, y) == text && disabled.at(x, y) == grey)
-                    ++greyed;
-                else
-                    ++other;
-            }
-        EXPECT_GT(greyed, 40) << "the text is not greyed";
-        EXPECT_EQ(other, 0) << "pels of the text went missing or elsewhere";
+        PelChanges greyed = changed_pels(enabled, disabled, text, grey);
+        EXPECT_GT(greyed.as_asked, 40) << "the text is not greyed";
+        EXPECT_EQ(greyed.other, 0) << "pels of the text went missing or elsewhere";
         WinDestroyWindow(h);
     }
 }
