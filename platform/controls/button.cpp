@@ -1,4 +1,5 @@
-// WC_BUTTON: push buttons (plain, default, help) and check boxes.
+// WC_BUTTON: push buttons (plain, default, help), check boxes and
+// three-state buttons.
 #include "controls/control.h"
 #include "controls/controls.h"
 #include "controls/frame.h"
@@ -16,7 +17,11 @@ struct ButtonState {
 };
 
 ULONG kind_of(ULONG style) { return style & BS_PRIMARYSTYLES; }
-bool is_check_box(ULONG style) { return kind_of(style) == BS_CHECKBOX || kind_of(style) == BS_AUTOCHECKBOX; }
+// Three-state buttons are check boxes with a third state, as on PM.
+bool is_check_box(ULONG style) {
+    ULONG k = kind_of(style);
+    return k == BS_CHECKBOX || k == BS_AUTOCHECKBOX || k == BS_3STATE || k == BS_AUTO3STATE;
+}
 
 using PaintFn = void (*)(HPS, const RECTL&, std::string_view, const ButtonState&, const look::ButtonLook&);
 
@@ -25,13 +30,26 @@ void paint_push(HPS hps, const RECTL& r, std::string_view text, const ButtonStat
 }
 
 void paint_check(HPS hps, const RECTL& r, std::string_view text, const ButtonState& s, const look::ButtonLook& b) {
-    look::check_box(hps, r, text, s.check != 0, b);
+    look::check_box(hps, r, text, s.check ? look::Check::checked : look::Check::unchecked, b);
+}
+
+void paint_3state(HPS hps, const RECTL& r, std::string_view text, const ButtonState& s, const look::ButtonLook& b) {
+    look::Check c = s.check == 2 ? look::Check::indeterminate : s.check ? look::Check::checked : look::Check::unchecked;
+    look::check_box(hps, r, text, c, b);
 }
 
 // Indexed by the primary style; the styles this platform has no look for
 // draw as push buttons.
-constexpr PaintFn painters[] = {paint_push, paint_check, paint_check, paint_push,
-                                paint_push, paint_check, paint_check, paint_push};
+constexpr PaintFn painters[] = {
+    paint_push,    // BS_PUSHBUTTON
+    paint_check,   // BS_CHECKBOX
+    paint_check,   // BS_AUTOCHECKBOX
+    paint_push,    // BS_RADIOBUTTON
+    paint_push,    // BS_AUTORADIOBUTTON
+    paint_3state,  // BS_3STATE
+    paint_3state,  // BS_AUTO3STATE
+    paint_push,    // BS_USERBUTTON
+};
 
 bool in_dialog(HWND hwnd) {
     FrameState* f = frame_state(WinQueryWindow(hwnd, QW_PARENT));
@@ -84,17 +102,19 @@ void set_hilite(HWND hwnd, bool on) {
     WinInvalidateRect(hwnd, nullptr, FALSE);
 }
 
-// What a click does, by style: a check box changes and tells its owner; a
-// push button posts its command (WM_HELP for a help button), as PM does,
-// so the owner hears of it after the click is over.
+// What a click does, by style: a check box tells its owner, an automatic
+// one changing first (a three-state one on to its next state); a push
+// button posts its command (WM_HELP for a help button), as PM does, so the
+// owner hears of it after the click is over.
 void click(HWND hwnd, bool by_mouse) {
     ULONG style = window_style(hwnd);
     HWND owner = WinQueryWindow(hwnd, QW_OWNER);
     USHORT id = window_id(hwnd);
     if (is_check_box(style)) {
         ButtonState& s = state_of<ButtonState>(hwnd);
-        if (kind_of(style) == BS_AUTOCHECKBOX) {
-            s.check = s.check ? 0 : 1;
+        ULONG kind = kind_of(style);
+        if (kind == BS_AUTOCHECKBOX || kind == BS_AUTO3STATE) {
+            s.check = kind == BS_AUTO3STATE ? (s.check + 1) % 3 : !s.check;
             WinInvalidateRect(hwnd, nullptr, FALSE);
         }
         notify_owner(hwnd, BN_CLICKED);

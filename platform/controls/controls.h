@@ -12,8 +12,8 @@ MRESULT menu_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT button_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT static_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT entry_field_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
-// Fills the class table directly rather than through WinRegisterClass;
-// WinInitialize calls it once.
+// Registers the classes above, with what WinRegisterClass cannot give (the
+// kind of host surface each makes); WinInitialize calls it once.
 void register_system_classes();
 
 MRESULT spin_button_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);

@@ -217,19 +217,6 @@ ULONG WinDlgBox(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod,
     return dialog_box(hwndParent, hwndOwner, pfnDlgProc, *static_cast<const DLGTEMPLATE*>(r->data), pCreateParams);
 }
 
-// For a dialog made by WinLoadDlg: runs it until dismissed; the caller
-// destroys it.
-ULONG WinProcessDlg(HWND hwndDlg) {
-    FrameState* f = frame_state(hwndDlg);
-    if (!f || !f->is_dialog) return DID_ERROR;
-    bool system_modal = window_style(hwndDlg) & FS_SYSMODAL;
-    ModalScope scope(WinQueryWindow(hwndDlg, QW_OWNER), system_modal, hwndDlg);
-    bool not_quit = run_modal(hwndDlg, system_modal);
-    f = frame_state(hwndDlg);
-    if (f && f->dismissed) return f->result;
-    return not_quit ? DID_ERROR : DID_CANCEL;
-}
-
 BOOL WinDismissDlg(HWND hwndDlg, ULONG usResult) {
     FrameState* f = frame_state(hwndDlg);
     if (!f || !f->is_dialog) return FALSE;

@@ -2,8 +2,7 @@
 // (Tab, arrows within a group, Enter, Esc, F1, mnemonics) and with closing
 // and commands. Everything else is the frame's.
 #include <algorithm>
-#include <cstdlib>
-#include <string>
+#include <vector>
 
 #include "controls/controls.h"
 #include "controls/dialog.h"
@@ -178,19 +177,4 @@ ULONG WinQueryDlgItemText(HWND hwndDlg, ULONG idItem, LONG lMaxText, PSZ pszText
 
 BOOL WinSetDlgItemText(HWND hwndDlg, ULONG idItem, PCSZ pszText) {
     return WinSetWindowText(WinWindowFromID(hwndDlg, idItem), pszText);
-}
-
-BOOL WinQueryDlgItemShort(HWND hwndDlg, ULONG idItem, SHORT* pResult, BOOL fSigned) {
-    char buf[16];
-    if (!pResult || WinQueryDlgItemText(hwndDlg, idItem, sizeof buf, buf) == 0) return FALSE;
-    char* end = nullptr;
-    long v = std::strtol(buf, &end, 10);
-    if (*end || (!fSigned && (v < 0 || v > 0xFFFF)) || (fSigned && (v < -32768 || v > 32767))) return FALSE;
-    *pResult = static_cast<SHORT>(v);
-    return TRUE;
-}
-
-BOOL WinSetDlgItemShort(HWND hwndDlg, ULONG idItem, USHORT usValue, BOOL fSigned) {
-    std::string s = fSigned ? std::to_string(static_cast<SHORT>(usValue)) : std::to_string(usValue);
-    return WinSetDlgItemText(hwndDlg, idItem, s.c_str());
 }

@@ -130,7 +130,7 @@ void push_button(HPS hps, const RECTL& r, std::string_view s, const ButtonLook& 
     }
 }
 
-void check_box(HPS hps, const RECTL& r, std::string_view s, bool checked, const ButtonLook& b) {
+void check_box(HPS hps, const RECTL& r, std::string_view s, Check check, const ButtonLook& b) {
     fill(hps, r, SYSCLR_DIALOGBACKGROUND);
     int h = r.yTop - r.yBottom;
     int size = std::min(check_box_side(hps), h);
@@ -138,7 +138,13 @@ void check_box(HPS hps, const RECTL& r, std::string_view s, bool checked, const 
     RECTL sq{r.xLeft, y0, r.xLeft + size, y0 + size};
     fill(hps, sq, b.pressed ? SYSCLR_BUTTONMIDDLE : SYSCLR_ENTRYFIELD);
     bevel(hps, sq, false, 1);
-    if (checked) {
+    if (check == Check::indeterminate) {
+        // Neither on nor off: the face halftoned, every other pel grey.
+        RECTL face = inset(sq, 1);
+        for (int y = face.yBottom; y < face.yTop; ++y)
+            for (int x = face.xLeft + (y - face.yBottom) % 2; x < face.xRight; x += 2)
+                box(hps, x, y, x + 1, y + 1, SYSCLR_BUTTONDARK);
+    } else if (check == Check::checked) {
         // A tick, two pels thick, from the lower middle up to the right.
         LONG c = b.enabled ? SYSCLR_WINDOWTEXT : disabled_text;
         int x = sq.xLeft + 3, y = sq.yBottom + size / 2;

@@ -42,7 +42,9 @@ struct ButtonLook {
     bool enabled = true;
 };
 void push_button(HPS hps, const RECTL& r, std::string_view s, const ButtonLook& b);
-void check_box(HPS hps, const RECTL& r, std::string_view s, bool checked, const ButtonLook& b);
+// The states BM_SETCHECK sets: 2 only for three-state buttons.
+enum class Check { unchecked = 0, checked = 1, indeterminate = 2 };
+void check_box(HPS hps, const RECTL& r, std::string_view s, Check check, const ButtonLook& b);
 // A check box's square is as tall as its font's ascender, so that it grows
 // and shrinks with the label: 12 pels in the default font.
 int check_box_side(HPS hps);

@@ -3,7 +3,7 @@
 #include "controls/frame.h"
 #include "core/driver.h"
 #include "core/queue.h"
-#include "core/state.h"
+#include "core/window.h"
 
 namespace platform::controls {
 
@@ -35,17 +35,17 @@ std::optional<MessageBoxRecord> message_box_of(HWND hwnd) {
     return MessageBoxRecord{f->box_text, title, f->box_style, window_id(hwnd), WinQueryWindow(hwnd, QW_OWNER), 0};
 }
 
-ModalScope::ModalScope(HWND owner, bool system_modal, HWND except) : focus_(WinQueryFocus(HWND_DESKTOP)) {
+ModalScope::ModalScope(HWND owner, bool system_modal) : focus_(WinQueryFocus(HWND_DESKTOP)) {
     std::vector<HWND> shut;
     if (system_modal) {
-        shut = core::state().desktop_children;
+        for (HWND h = WinQueryWindow(HWND_DESKTOP, QW_TOP); h; h = WinQueryWindow(h, QW_NEXT)) shut.push_back(h);
     } else if (core::Window* o = core::find_window(owner)) {
         if (core::Window* top = core::top_level_of(*o)) shut.push_back(top->handle);
     }
     core::Queue* mine = core::current_queue();
     for (HWND h : shut) {
         core::Window* w = core::find_window(h);
-        if (!w || h == except || w->queue != mine || !w->enabled()) continue;
+        if (!w || w->queue != mine || !w->enabled()) continue;
         WinEnableWindow(h, FALSE);
         disabled_.push_back(h);
     }
@@ -88,15 +88,12 @@ bool run_modal(HWND dialog, bool system_modal) {
         FrameState* f = frame_state(dialog);
         return !f || f->dismissed;
     };
-    std::vector<HWND>& open = core::state().modal_windows;
-    open.push_back(dialog);
-    bool not_quit = core::modal_loop(hab, [&] {
+    core::ModalWindow modal(dialog);
+    return core::modal_loop(hab, [&] {
         if (finished()) return true;
         if (observer && nothing_ready(hab)) observer->waiting(dialog);
         return finished();
     });
-    std::erase(open, dialog);
-    return not_quit;
 }
 
 }  // namespace platform::controls

@@ -40,7 +40,7 @@ std::optional<MessageBoxRecord> message_box_of(HWND hwnd);
 // desktop-level window of the thread. Windows already disabled stay so.
 class ModalScope {
 public:
-    ModalScope(HWND owner, bool system_modal, HWND except = 0);
+    ModalScope(HWND owner, bool system_modal);
     ~ModalScope() { release(); }
     ModalScope(const ModalScope&) = delete;
     ModalScope& operator=(const ModalScope&) = delete;

@@ -49,12 +49,7 @@ Window* blocker_of(const Window& top) {
 
 // A pull-down menu is never active: the keys stay with the menu that
 // opened it, in its frame.
-bool is_popup(const Window& top) {
-    if (!top.window_class || !top.window_class->describe_surface) return false;
-    SurfaceInfo info;
-    top.window_class->describe_surface(top, info);
-    return info.kind == SurfaceKind::popup;
-}
+bool is_popup(const Window& top) { return top.top && top.top->kind == SurfaceKind::popup; }
 
 // The host gave a window the keyboard, or the user clicked it. A window a
 // modal one disables is not activated: the modal window comes forward
@@ -272,6 +267,9 @@ void handle_event(Queue& q, const HostEvent& e) {
 
 }  // namespace
 
+ModalWindow::ModalWindow(HWND hwnd) : hwnd_(hwnd) { state().modal_windows.push_back(hwnd); }
+ModalWindow::~ModalWindow() { std::erase(state().modal_windows, hwnd_); }
+
 bool claim_host(Queue& q) {
     Queue* none = nullptr;
     return host_queue.compare_exchange_strong(none, &q);
@@ -379,24 +377,3 @@ BOOL WinSetCapture(HWND, HWND hwnd) {
 }
 
 HWND WinQueryCapture(HWND) { return find_window(state().capture) ? state().capture : 0; }
-
-HWND WinWindowFromPoint(HWND hwndParent, PPOINTL pptl, BOOL fChildren) {
-    if (!pptl) return 0;
-    Point p{pptl->x, pptl->y};
-    const std::vector<HWND>* list = nullptr;
-    if (hwndParent == HWND_DESKTOP) {
-        list = &state().desktop_children;
-    } else if (Window* w = find_window(hwndParent)) {
-        if (!w->rect.offset(-w->rect.x0, -w->rect.y0).contains(p.x, p.y)) return 0;
-        list = &w->children;
-    } else {
-        return 0;
-    }
-    for (HWND c : *list) {
-        Window* cw = find_window(c);
-        if (!cw || !cw->visible() || !cw->rect.contains(p.x, p.y)) continue;
-        if (!fChildren) return c;
-        return deepest_at(*cw, {p.x - cw->rect.x0, p.y - cw->rect.y0});
-    }
-    return hwndParent == HWND_DESKTOP ? HWND_DESKTOP : hwndParent;
-}

@@ -128,29 +128,6 @@ BOOL WinInvalidateRegion(HWND hwnd, HRGN hrgn, BOOL fIncludeChildren) {
     return WinInvalidateRect(hwnd, nullptr, fIncludeChildren);
 }
 
-BOOL WinValidateRect(HWND hwnd, const RECTL* prcl, BOOL fIncludeChildren) {
-    Window* w = find_window(hwnd);
-    if (!w) return FALSE;
-    if (!prcl) {
-        w->update.clear();
-    } else {
-        w->update.subtract({prcl->xLeft, prcl->yBottom, prcl->xRight, prcl->yTop});
-    }
-    if (fIncludeChildren)
-        for (HWND c : w->children) {
-            Window* cw = find_window(c);
-            if (!cw) continue;
-            if (!prcl) {
-                WinValidateRect(c, nullptr, TRUE);
-            } else {
-                RECTL rc{prcl->xLeft - cw->rect.x0, prcl->yBottom - cw->rect.y0, prcl->xRight - cw->rect.x0,
-                         prcl->yTop - cw->rect.y0};
-                WinValidateRect(c, &rc, TRUE);
-            }
-        }
-    return TRUE;
-}
-
 BOOL WinQueryUpdateRect(HWND hwnd, PRECTL prcl) {
     Window* w = find_window(hwnd);
     if (!w) return FALSE;

@@ -35,13 +35,6 @@ void expose_in_parent(const Window& w, const Rect& r) {
 }
 }  // namespace
 
-void sync_surface_geometry(Window& w) {
-    if (!w.top) return;
-    if (w.top->surface.width != w.width() || w.top->surface.height != w.height())
-        w.top->surface.resize(w.width(), w.height());
-    if (Driver* d = driver()) d->set_geometry(w.top->surface_id, w.rect);
-}
-
 void sync_surface_visibility(Window& w) {
     if (!w.top) return;
     Driver* d = driver();

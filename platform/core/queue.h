@@ -49,7 +49,6 @@ struct Queue {
     std::deque<QMSG> input;
     std::vector<HWND> needs_paint;
     std::vector<Timer> timers;
-    int modal_depth = 0;
     Millis host_looked_at = ~Millis{0};  // when the host's events were last read
     size_t posted_since_look = 0;
 };
@@ -90,7 +89,6 @@ namespace platform::core {
 template <typename Done>
 bool modal_loop(HAB hab, Done done) {
     Queue* q = current_queue();
-    if (q) ++q->modal_depth;
     QMSG m;
     bool quit = false;
     while (!done()) {
@@ -100,7 +98,6 @@ bool modal_loop(HAB hab, Done done) {
         }
         WinDispatchMsg(hab, &m);
     }
-    if (q) --q->modal_depth;
     if (quit && q) post_unlimited(*q, m, true);
     return !quit;
 }

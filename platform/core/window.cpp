@@ -34,6 +34,11 @@ const WindowClass* find_class(const std::string& name) {
     return it == state().classes.end() ? nullptr : &it->second;
 }
 
+void register_class(const WindowClass& c) {
+    std::lock_guard lock(state().classes_mutex);
+    state().classes[c.name] = c;
+}
+
 Window* top_level_of(Window& w) {
     Window* p = &w;
     while (p && !is_desktop_level(*p)) p = find_window(p->parent);
@@ -92,13 +97,7 @@ using namespace platform::core;
 
 BOOL WinRegisterClass(HAB hab, PCSZ pszClassName, PFNWP pfnWndProc, ULONG flStyle, ULONG cbWindowData) {
     if (!pszClassName || !*pszClassName || !pfnWndProc) return FALSE;
-    find_class("");  // the system classes first, so a program cannot take their names by accident
-    std::lock_guard lock(state().classes_mutex);
-    auto& cls = state().classes[pszClassName];
-    cls.name = pszClassName;
-    cls.proc = pfnWndProc;
-    cls.style = flStyle;
-    cls.window_words = cbWindowData;
+    register_class({.name = pszClassName, .proc = pfnWndProc, .style = flStyle, .window_words = cbWindowData});
     return TRUE;
 }
 
@@ -145,12 +144,13 @@ HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle
         w->top = std::make_unique<TopLevel>();
         w->top->restore = w->rect;
         w->top->surface.resize(w->width(), w->height());
+        SurfaceInfo info;
+        info.desktop = w->rect;
+        if (Window* o = find_window(hwndOwner); o && top_level_of(*o) && top_level_of(*o)->top)
+            info.owner = top_level_of(*o)->top->surface_id;
+        if (cls->describe_surface) cls->describe_surface(*w, info);
+        w->top->kind = info.kind;
         if (Driver* d = driver()) {
-            SurfaceInfo info;
-            info.desktop = w->rect;
-            if (Window* o = find_window(hwndOwner); o && top_level_of(*o) && top_level_of(*o)->top)
-                info.owner = top_level_of(*o)->top->surface_id;
-            if (cls->describe_surface) cls->describe_surface(*w, info);
             w->top->surface_id = d->create_surface(info);
             d->set_title(w->top->surface_id, w->text);
         }
@@ -284,15 +284,6 @@ USHORT WinQueryWindowUShort(HWND hwnd, LONG index) {
     read_word(hwnd, index, v);
     return v;
 }
-BOOL WinSetWindowUShort(HWND hwnd, LONG index, USHORT us) {
-    if (index == QWS_ID) {
-        Window* w = find_window(hwnd);
-        if (!w) return FALSE;
-        w->id = us;
-        return TRUE;
-    }
-    return write_word(hwnd, index, us);
-}
 ULONG WinQueryWindowULong(HWND hwnd, LONG index) {
     if (index == QWL_STYLE) return WinQueryWindowStyle(hwnd);
     ULONG v = 0;
@@ -333,16 +324,6 @@ PFNWP WinSubclassWindow(HWND hwnd, PFNWP pfnwp) {
     return old;
 }
 
-LONG WinQueryClassName(HWND hwnd, LONG cchMax, PCH pch) {
-    Window* w = find_window(hwnd);
-    if (!w || !pch || cchMax <= 0) return 0;
-    const std::string& n = w->window_class->name;
-    LONG len = std::min<LONG>(static_cast<LONG>(n.size()), cchMax - 1);
-    std::memcpy(pch, n.data(), static_cast<size_t>(len));
-    pch[len] = 0;
-    return len;
-}
-
 BOOL WinSetWindowText(HWND hwnd, PCSZ pszText) {
     Window* w = find_window(hwnd);
     if (!w) return FALSE;
@@ -361,9 +342,4 @@ LONG WinQueryWindowText(HWND hwnd, LONG cchBufferMax, PCH pchBuffer) {
     std::memcpy(pchBuffer, w->text.data(), static_cast<size_t>(len));
     pchBuffer[len] = 0;
     return len;
-}
-
-LONG WinQueryWindowTextLength(HWND hwnd) {
-    Window* w = find_window(hwnd);
-    return w ? static_cast<LONG>(w->text.size()) : 0;
 }

@@ -27,6 +27,10 @@ struct WindowClass {
     void (*describe_surface)(const Window&, SurfaceInfo&) = nullptr;
 };
 
+// Enters a class in the table, in place of any of the same name: the
+// platform's own classes at start, a program's through WinRegisterClass.
+void register_class(const WindowClass& c);
+
 // What a desktop-level window has besides the window itself.
 struct TopLevel {
     Surface surface;
@@ -34,6 +38,7 @@ struct TopLevel {
     Region changed;  // surface pels drawn since the last present
     bool host_lost = true;  // the host has none of the surface's pels
     SurfaceState state = SurfaceState::normal;
+    SurfaceKind kind = SurfaceKind::frame;  // as its class described it at creation
     Rect restore;    // normal placement while minimised or maximised
     bool shown_on_host = false;
     // The window inside that had the focus when this one stopped being
@@ -104,6 +109,20 @@ Rect desktop_rect(const Window& w);
 
 // The desktop-level window a window belongs to (itself when it is one).
 Window* top_level_of(Window& w);
+
+// Marks a window modal for as long as it lives: a click or activation
+// meant for a window it shuts out brings it forward instead. Window thread
+// only; the innermost modal window is the one made last.
+class ModalWindow {
+public:
+    explicit ModalWindow(HWND hwnd);
+    ~ModalWindow();
+    ModalWindow(const ModalWindow&) = delete;
+    ModalWindow& operator=(const ModalWindow&) = delete;
+
+private:
+    HWND hwnd_;
+};
 
 // Takes every move, size and state change the host has told the calling
 // thread of, ahead of the input still waiting, so that what a close saves

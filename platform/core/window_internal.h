@@ -26,9 +26,7 @@ void flush_surfaces(Queue& q);
 
 void destroy_windows_of(Queue& q);
 
-// Keeps a desktop-level window's buffer and host surface in step with its
-// size, position and visibility.
-void sync_surface_geometry(Window& w);
+// Shows or hides a desktop-level window's host surface as the window is.
 void sync_surface_visibility(Window& w);
 
 // Whole-window invalidation that also reaches children, used after a size

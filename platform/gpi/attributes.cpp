@@ -44,11 +44,6 @@ BOOL GpiSetMix(HPS hps, LONG lMixMode) {
     return TRUE;
 }
 
-LONG GpiQueryMix(HPS hps) {
-    PresentationSpace* ps = find_ps(hps);
-    return ps ? ps->mix : FM_ERROR;
-}
-
 BOOL GpiSetBackMix(HPS hps, LONG lMixMode) {
     PresentationSpace* ps = find_ps(hps);
     if (!ps) return FALSE;

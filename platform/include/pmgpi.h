@@ -104,7 +104,6 @@ LONG GpiQueryColor(HPS hps);
 BOOL GpiSetBackColor(HPS hps, LONG lColor);
 LONG GpiQueryBackColor(HPS hps);
 BOOL GpiSetMix(HPS hps, LONG lMixMode);
-LONG GpiQueryMix(HPS hps);
 BOOL GpiSetBackMix(HPS hps, LONG lMixMode);
 LONG GpiQueryBackMix(HPS hps);
 // Fills the visible part of the window with its background (white).

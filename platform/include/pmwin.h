@@ -273,7 +273,6 @@ BOOL WinIsWindow(HAB hab, HWND hwnd);
 HWND WinWindowFromID(HWND hwndParent, ULONG id);
 HWND WinQueryWindow(HWND hwnd, LONG cmd);
 USHORT WinQueryWindowUShort(HWND hwnd, LONG index);
-BOOL WinSetWindowUShort(HWND hwnd, LONG index, USHORT us);
 ULONG WinQueryWindowULong(HWND hwnd, LONG index);
 BOOL WinSetWindowULong(HWND hwnd, LONG index, ULONG ul);
 PVOID WinQueryWindowPtr(HWND hwnd, LONG index);
@@ -283,11 +282,9 @@ BOOL WinSetWindowBits(HWND hwnd, LONG index, ULONG flData, ULONG flMask);
 #define QWL_STYLE (-2)
 #define QWS_ID (-1)
 PFNWP WinSubclassWindow(HWND hwnd, PFNWP pfnwp);
-LONG WinQueryClassName(HWND hwnd, LONG cchMax, PCH pch);
 
 BOOL WinSetWindowText(HWND hwnd, PCSZ pszText);
 LONG WinQueryWindowText(HWND hwnd, LONG cchBufferMax, PCH pchBuffer);
-LONG WinQueryWindowTextLength(HWND hwnd);
 
 BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, LONG cy, ULONG fl);
 BOOL WinQueryWindowPos(HWND hwnd, PSWP pswp);
@@ -304,12 +301,10 @@ BOOL WinSetActiveWindow(HWND hwndDesktop, HWND hwnd);
 HWND WinQueryActiveWindow(HWND hwndDesktop);
 BOOL WinSetCapture(HWND hwndDesktop, HWND hwnd);
 HWND WinQueryCapture(HWND hwndDesktop);
-HWND WinWindowFromPoint(HWND hwndParent, PPOINTL pptl, BOOL fChildren);
 
 // ---- invalidation and painting --------------------------------------------
 BOOL WinInvalidateRect(HWND hwnd, const RECTL* prcl, BOOL fIncludeChildren);
 BOOL WinInvalidateRegion(HWND hwnd, HRGN hrgn, BOOL fIncludeChildren);
-BOOL WinValidateRect(HWND hwnd, const RECTL* prcl, BOOL fIncludeChildren);
 BOOL WinQueryUpdateRect(HWND hwnd, PRECTL prcl);
 BOOL WinUpdateWindow(HWND hwnd);
 HPS WinBeginPaint(HWND hwnd, HPS hps, PRECTL prclPaint);
@@ -323,9 +318,5 @@ BOOL WinStopTimer(HAB hab, HWND hwnd, ULONG idTimer);
 ULONG WinGetCurrentTime(HAB hab);
 
 // ---- rectangles -----------------------------------------------------------
-BOOL WinSetRect(HAB hab, PRECTL prcl, LONG xLeft, LONG yBottom, LONG xRight, LONG yTop);
 BOOL WinIsRectEmpty(HAB hab, const RECTL* prcl);
-BOOL WinPtInRect(HAB hab, const RECTL* prcl, const POINTL* pptl);
-BOOL WinOffsetRect(HAB hab, PRECTL prcl, LONG cx, LONG cy);
 BOOL WinIntersectRect(HAB hab, PRECTL prclDst, const RECTL* prclSrc1, const RECTL* prclSrc2);
-BOOL WinUnionRect(HAB hab, PRECTL prclDst, const RECTL* prclSrc1, const RECTL* prclSrc2);

@@ -1,5 +1,8 @@
 // Buttons, entry fields and spin buttons, by mouse and keyboard, on
 // windows of their own in a plain client.
+#include <algorithm>
+#include <climits>
+
 #include "controls/line_edit.h"
 #include "controls_fixture.h"
 #include "core/window.h"
@@ -63,6 +66,74 @@ TEST_F(InputTest, CheckBoxToggleTellsTheOwnerAndAnswersQueryAndSet) {
                                                  {client, WM_CONTROL, sent | mp1 | mp2, clicked, box},
                                                  {client, WM_CONTROL, sent | mp1 | mp2, clicked, box},
                                              }));
+}
+
+// How the pels of two pictures of a window differ, in the columns left of
+// `columns`: changed from `from` to `to`, or changed in any other way.
+struct PelChanges {
+    int as_asked = 0;
+    int other = 0;
+};
+PelChanges changed_pels(const platform::Surface& before, const platform::Surface& after, platform::Pixel from,
+                        platform::Pixel to, int columns = INT_MAX) {
+    PelChanges n;
+    for (int y = 0; y < before.height; ++y)
+        for (int x = 0; x < std::min(columns, before.width); ++x) {
+            if (before.at(x, y) == after.at(x, y)) continue;
+            if (before.at(x, y) == from && after.at(x, y) == to)
+                ++n.as_asked;
+            else
+                ++n.other;
+        }
+    return n;
+}
+
+// A click moves an automatic three-state button on through its states; a
+// plain one is left for its owner to set. Either way the owner hears of it
+// as from a check box, not a command.
+TEST_F(InputTest, ThreeStateButtonsCycleWhenAutomaticAndTellTheOwnerAsCheckBoxes) {
+    struct Case {
+        ULONG style;
+        USHORT after[4];  // the state after each of three clicks and a space
+    } cases[] = {
+        {BS_AUTO3STATE, {1, 2, 0, 1}},
+        {BS_3STATE, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        heard.clear();
+        HWND b = make(WC_BUTTON, c.style, "~Mixed", 403);
+        EXPECT_TRUE(LONGFROMMR(WinSendMsg(b, WM_QUERYDLGCODE, nullptr, nullptr)) & DLGC_CHECKBOX);
+        for (int i = 0; i < 4; ++i) {
+            if (i < 3)
+                session.click(b, 5, 12);
+            else
+                session.press(b, VK_SPACE);
+            EXPECT_EQ(LONGFROMMR(WinSendMsg(b, BM_QUERYCHECK, nullptr, nullptr)), c.after[i]) << "step " << i;
+        }
+        EXPECT_EQ(heard, std::vector<Heard>(4, {WM_CONTROL, 403, BN_CLICKED}));
+        EXPECT_EQ(LONGFROMMR(WinSendMsg(b, BM_SETCHECK, MPFROMSHORT(2), nullptr)), c.after[3]);
+        EXPECT_EQ(LONGFROMMR(WinSendMsg(b, BM_QUERYCHECK, nullptr, nullptr)), 2u);
+        WinDestroyWindow(b);
+    }
+}
+
+// The third state is neither tick nor blank: grey over the square's white
+// face, and no tick.
+TEST_F(InputTest, ThreeStateButtonInTheThirdStateIsDrawnHalftoned) {
+    HWND b = make(WC_BUTTON, BS_3STATE, "Mixed", 403);
+    auto drawn = [&](USHORT check) {
+        WinSendMsg(b, BM_SETCHECK, MPFROMSHORT(check), nullptr);
+        session.run_until_idle();
+        return session.capture(b);
+    };
+    platform::Surface unchecked = drawn(0), checked = drawn(1), third = drawn(2);
+    const platform::Pixel white = 0xFFFFFF, black = 0x000000, grey = 0x808080;
+    // The square is at least 8 pels wide; the label starts beyond it.
+    EXPECT_GT(changed_pels(unchecked, checked, white, black, 8).as_asked, 0) << "the checked state shows no tick";
+    PelChanges greyed = changed_pels(unchecked, third, white, grey, 8);
+    EXPECT_GT(greyed.as_asked, 10) << "the third state is not greyed";
+    EXPECT_EQ(greyed.other, 0) << "the third state draws more than a halftone";
 }
 
 std::string text_of(HWND h) {
@@ -252,17 +323,9 @@ TEST_F(InputTest, DisabledTextIsTheSameGlyphsInSolidGrey) {
         WinEnableWindow(h, FALSE);
         session.run_until_idle();
         platform::Surface disabled = session.capture(h);
-        int greyed = 0, other = 0;
-        for (int y = 0; y < enabled.height; ++y)
-            for (int x = 0; x < enabled.width; ++x) {
-                if (enabled.at(x, y) == disabled.at(x, y)) continue;
-                if (enabled.at(x, y) == text && disabled.at(x, y) == grey)
-                    ++greyed;
-                else
-                    ++other;
-            }
-        EXPECT_GT(greyed, 40) << "the text is not greyed";
-        EXPECT_EQ(other, 0) << "pels of the text went missing or elsewhere";
+        PelChanges greyed = changed_pels(enabled, disabled, text, grey);
+        EXPECT_GT(greyed.as_asked, 40) << "the text is not greyed";
+        EXPECT_EQ(greyed.other, 0) << "pels of the text went missing or elsewhere";
         WinDestroyWindow(h);
     }
 }
