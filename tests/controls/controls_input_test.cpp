@@ -101,7 +101,7 @@ TEST_F(InputTest, ThreeStateButtonsCycleWhenAutomaticAndTellTheOwnerAsCheckBoxes
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.style);
-        heard.clear();
+        log.clear();
         HWND b = make(WC_BUTTON, c.style, "~Mixed", 403);
         EXPECT_TRUE(LONGFROMMR(WinSendMsg(b, WM_QUERYDLGCODE, nullptr, nullptr)) & DLGC_CHECKBOX);
         for (int i = 0; i < 4; ++i) {
@@ -111,7 +111,8 @@ TEST_F(InputTest, ThreeStateButtonsCycleWhenAutomaticAndTellTheOwnerAsCheckBoxes
                 session.press(b, VK_SPACE);
             EXPECT_EQ(LONGFROMMR(WinSendMsg(b, BM_QUERYCHECK, nullptr, nullptr)), c.after[i]) << "step " << i;
         }
-        EXPECT_EQ(heard, std::vector<Heard>(4, {WM_CONTROL, 403, BN_CLICKED}));
+        Expected clicked{client, WM_CONTROL, sent | mp1 | mp2, MPFROM2SHORT(403, BN_CLICKED), b};
+        EXPECT_TRUE(same_sequence(log.records(), {clicked, clicked, clicked, clicked}));
         EXPECT_EQ(LONGFROMMR(WinSendMsg(b, BM_SETCHECK, MPFROMSHORT(2), nullptr)), c.after[3]);
         EXPECT_EQ(LONGFROMMR(WinSendMsg(b, BM_QUERYCHECK, nullptr, nullptr)), 2u);
         WinDestroyWindow(b);
