@@ -28,6 +28,18 @@ for folder in $(awk '$1 == "unit" && NF >= 3 { print $3 }' "$rules" | sort -u); 
   [ -e "$tree/$folder" ] || cp -R "$src/$folder" "$tree/$folder"
 done
 
+# A source of the folder, for the cases that need one but not which: the
+# first by name, so that the case outlives a file's renaming.
+pick() {
+  (cd "$tree" && ls "$1"/*.cpp | LC_ALL=C sort | head -n 1)
+}
+# A call of the first function UNIT's library defines, by its symbol, so
+# that the case needs no header and outlives any function's renaming.
+call_one_of() {
+  archive=$(awk -v u="$1" '$1 == "archive" && $2 == u { print $3 }' "$rules")
+  symbol=$(nm -g --defined-only "$archive" | awk '$2 == "T" { print $3; exit }')
+  printf 'extern "C" void layering_target() __asm__("%s");\nvoid layering_planted() { layering_target(); }\n' "$symbol"
+}
 # Puts TEXT at the top of FILE in the copy (after nothing: includes first).
 plant_top() {
   { printf '%s\n' "$2"; cat "$tree/$1"; } >"$scratch/planted" && mv "$scratch/planted" "$tree/$1"
@@ -65,23 +77,23 @@ case $case_name in
   includes.stray_file)
     plant_new platform/core/stray.cpp '#include "../gpi/colors.h"' ;;
   includes.absolute)
-    plant_top common/message_box.cpp "#include \"$src/platform/gpi/colors.h\"" ;;
+    plant_top "$(pick common)" "#include \"$src/platform/gpi/colors.h\"" ;;
   # 2. A library from outside in its owner alone; ours where the unit sees it.
   headers.monitor_sdl)
     plant_top monitor/gauge.cpp '#include <SDL2/SDL.h>'; expect=sdl2 ;;
   headers.core_sdl)
     plant_top platform/core/window.cpp '#include <SDL.h>'; expect=sdl2 ;;
   headers.installer_x11)
-    plant_top installer/paths.cpp '#include <X11/Xlib.h>'; expect=x11 ;;
+    plant_top "$(pick installer)" '#include <X11/Xlib.h>'; expect=x11 ;;
   headers.controls_freetype)
-    plant_top platform/controls/frame.cpp '#include <ft2build.h>
+    plant_top "$(pick platform/controls)" '#include <ft2build.h>
 #include FT_FREETYPE_H'; expect=freetype ;;
   headers.help_fontconfig)
-    plant_top platform/help/search.cpp '#include <fontconfig/fontconfig.h>'; expect=fontconfig ;;
+    plant_top "$(pick platform/help)" '#include <fontconfig/fontconfig.h>'; expect=fontconfig ;;
   headers.common_libmount)
-    plant_top common/message_box.cpp '#include <libmount/libmount.h>'; expect=mount ;;
+    plant_top "$(pick common)" '#include <libmount/libmount.h>'; expect=mount ;;
   headers.core_png)
-    plant_top platform/core/paint.cpp '#include <png.h>'; expect=png ;;
+    plant_top "$(pick platform/core)" '#include <png.h>'; expect=png ;;
   headers.drivers_png)
     plant_new platform/drivers/sdl/stray_png.h '#include <png.h>'; expect=png ;;
   headers.core_controls)
@@ -89,9 +101,9 @@ case $case_name in
   headers.monitor_installer)
     plant_top monitor/gauge.cpp '#include "install_state.h"'; expect=installer/install_state.h ;;
   headers.installer_monitor)
-    plant_top installer/paths.cpp '#include "gauge.h"'; expect=monitor/gauge.h ;;
+    plant_top "$(pick installer)" '#include "gauge.h"'; expect=monitor/gauge.h ;;
   headers.common_monitor)
-    plant_top common/message_box.cpp '#include "monitor_state.h"'; expect=monitor/monitor_state.h ;;
+    plant_top "$(pick common)" '#include "monitor_state.h"'; expect=monitor/monitor_state.h ;;
   headers.monitor_internals)
     plant_top monitor/gauge.cpp '#include "core/window.h"'; expect=platform/core/window.h ;;
   # 3. No call up or sideways, nor into a library from outside one does not own.
@@ -102,14 +114,11 @@ case $case_name in
     plant_end "$object" '#include "pmctl.h"
 void layering_planted() { WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "", "", 0, MB_OK); }' ;;
   symbols.dos_calls_controls)
-    kind=symbols unit=dos object=platform/dos/drive_calls.cpp expect=set_help_handler
-    plant_end "$object" '#include <functional>
-namespace platform::controls {
-bool set_help_handler(HWND, std::function<bool(HWND, ULONG, MPARAM, MPARAM)>);
-}
-void layering_planted() { platform::controls::set_help_handler(0, {}); }' ;;
+    kind=symbols unit=dos object=platform/dos/drive_calls.cpp expect=WinMessageBox
+    plant_end "$object" '#include "pmctl.h"
+void layering_planted() { WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "", "", 0, MB_OK); }' ;;
   symbols.gpi_calls_png)
-    kind=symbols unit=gpi object=platform/gpi/colors.cpp expect=png_get_libpng_ver
+    kind=symbols unit=gpi object=$(pick platform/gpi) expect=png_get_libpng_ver
     plant_end "$object" 'extern "C" const char* png_get_libpng_ver(const void*);
 const char* layering_planted() { return png_get_libpng_ver(nullptr); }' ;;
   symbols.monitor_calls_sdl)
@@ -121,13 +130,11 @@ unsigned layering_planted() { return SDL_GetTicks(); }' ;;
     plant_end "$object" 'extern "C" unsigned SDL_GetTicks(void);
 unsigned layering_planted() { return SDL_GetTicks(); }' ;;
   symbols.installer_main_calls_monitor)
-    kind=symbols unit=installer object=installer/main.cpp expect=StepReadableSize
-    plant_end "$object" 'unsigned long StepReadableSize(unsigned long, int, unsigned long);
-unsigned long layering_planted() { return StepReadableSize(0, 1, 1); }' ;;
+    kind=symbols unit=installer object=installer/main.cpp expect="defined by monitor,"
+    plant_end "$object" "$(call_one_of monitor)" ;;
   symbols.monitor_calls_installer)
-    kind=symbols unit=monitor object=monitor/gauge.cpp expect=CrcReset
-    plant_end "$object" 'void CrcReset(void);
-void layering_planted() { CrcReset(); }' ;;
+    kind=symbols unit=monitor object=monitor/gauge.cpp expect="defined by installer,"
+    plant_end "$object" "$(call_one_of installer)" ;;
   *) echo "plant.sh: no case $case_name" >&2; exit 2 ;;
 esac
 
