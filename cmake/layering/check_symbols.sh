@@ -4,10 +4,11 @@
 #   check_symbols.sh RULES [FILE=INSTEAD...]
 #
 # looks at what each unit's static library (and a program's own objects)
-# refers to and does not define itself (nm): a symbol another of our libraries defines must be one of a
-# unit it uses, and one a library from outside defines must be one of a
-# library it owns. FILE=INSTEAD looks at INSTEAD in place of FILE, a library
-# or object the rules name. Prints each reference that breaks a rule, then fails.
+# refers to and does not define itself (nm): a symbol another of our
+# libraries defines must be one of a unit it uses, and one a library from
+# outside defines must be one of a library it owns. FILE=INSTEAD looks at
+# INSTEAD in place of FILE, a library or object the rules name. Prints each
+# reference that breaks a rule, then fails.
 set -eu
 
 rules=$1
@@ -28,6 +29,7 @@ done
 # definition winning. Weak definitions (inline functions, templates) are
 # every user's own and name no owner.
 while read -r unit archive; do
+  [ -f "$archive" ] || { echo "layering: $archive, of $unit, is not built" >&2; exit 1; }
   "$NM" -g --defined-only "$archive" |
     awk -v u="$unit" 'NF == 3 && $2 ~ /^[TDBRGS]$/ { print "D", $3, u }'
 done <"$work/archives" >"$work/defined"
