@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "controls/close_signal.h"
 #include "controls/frame.h"
+#include "controls/frame_hook.h"
 #include "controls/menu.h"
 #include "core/driver.h"
 #include "core/resources.h"
@@ -128,7 +128,7 @@ HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, PULONG pflCreateFlags, P
     if (!frame) return 0;
     // Before the client exists: its creation may already start work (a
     // dialog, a thread) that a signal must close rather than kill.
-    if (hwndParent == HWND_DESKTOP) close_main_frame_on_signal(frame);
+    if (hwndParent == HWND_DESKTOP) announce_desktop_frame(frame);
     HWND client = 0;
     if (pszClientClass && *pszClientClass) {
         // The client shows with its frame whatever style it was given.

@@ -2,7 +2,6 @@
 #include <thread>
 
 #include "core/clock.h"
-#include "core/driver.h"
 #include "doscalls.h"
 #include "dos/hard_errors.h"
 
@@ -15,15 +14,6 @@ bool platform::dos::hard_error_popups_enabled() { return hard_error_popups; }
 APIRET DosError(ULONG error) {
     if (error != FERR_DISABLEHARDERR && error != FERR_ENABLEHARDERR) return ERROR_INVALID_PARAMETER;
     hard_error_popups = error == FERR_ENABLEHARDERR;
-    return NO_ERROR;
-}
-
-APIRET DosBeep(ULONG frequency, ULONG duration) {
-    if (frequency < 37 || frequency > 32767) return ERROR_INVALID_FREQUENCY;
-    if (platform::Driver* d = platform::driver())
-        d->beep(frequency, duration);
-    else
-        platform::clock().sleep(duration);
     return NO_ERROR;
 }
 

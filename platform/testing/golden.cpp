@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "core/png.h"
+#include "testing/png.h"
 
 namespace platform::testing {
 

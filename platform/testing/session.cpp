@@ -4,9 +4,9 @@
 
 #include <chrono>
 
-#include "core/png.h"
 #include "core/queue.h"
 #include "core/window.h"
+#include "testing/png.h"
 
 namespace platform::testing {
 

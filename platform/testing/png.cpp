@@ -1,4 +1,4 @@
-#include "core/png.h"
+#include "testing/png.h"
 
 #include <png.h>
 

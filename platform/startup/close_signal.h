@@ -8,10 +8,10 @@
 
 #include "pmwin.h"
 
-namespace platform::controls {
+namespace platform::startup {
 
 // The first desktop-level frame to ask becomes the main frame until it is
 // destroyed.
 void close_main_frame_on_signal(HWND frame);
 
-}  // namespace platform::controls
+}  // namespace platform::startup

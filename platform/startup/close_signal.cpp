@@ -1,4 +1,4 @@
-#include "controls/close_signal.h"
+#include "startup/close_signal.h"
 
 #include <errno.h>
 #include <pthread.h>
@@ -18,7 +18,7 @@
 #include "host/closing_signals.h"
 #include "host/printable.h"
 
-namespace platform::controls {
+namespace platform::startup {
 
 namespace {
 
@@ -150,4 +150,4 @@ void close_main_frame_on_signal(HWND frame) {
     std::call_once(once, install);
 }
 
-}  // namespace platform::controls
+}  // namespace platform::startup
