@@ -40,7 +40,7 @@ std::string Unusable(PCSZ path) {
 void AcceptPath(HWND hwnd) {
     WinQueryDlgItemText(hwnd, DID_INSTALLPATH, sizeof install.installPath, install.installPath);
     if (!ValidateInstallPath(install.installPath)) {
-        ShowMessageBox(hwnd, 1001, MB_OK | MB_ICONHAND, TRUE);
+        ShowMessageBox(hwnd, MSG_INVALIDPATH, MB_OK | MB_ICONHAND, TRUE);
         return;
     }
     // The form is right; what it names must be there to be used. The dialog

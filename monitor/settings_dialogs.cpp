@@ -15,8 +15,6 @@
 namespace {
 
 constexpr PCSZ boxTitle = "Orvane";
-constexpr ULONG saveQuestionId = 105;  // its help panel tells what saving keeps
-constexpr ULONG monitorBoxId = 107;    // every box of a message from the table
 
 MonitorSettings& EditedSettings(HWND dlg) { return *static_cast<MonitorSettings*>(WinQueryWindowPtr(dlg, QWL_USER)); }
 
@@ -83,11 +81,12 @@ std::string FillIn(std::string text, std::initializer_list<std::string> values) 
 }
 
 void ShowWarning(HWND dialog, const std::string& text) {
-    WinMessageBox(HWND_DESKTOP, dialog, text.c_str(), boxTitle, monitorBoxId, MB_OK | MB_ICONEXCLAMATION | MB_MOVEABLE);
+    WinMessageBox(HWND_DESKTOP, dialog, text.c_str(), boxTitle, ID_MESSAGEBOX,
+                  MB_OK | MB_ICONEXCLAMATION | MB_MOVEABLE);
 }
 
 void ConfirmSaveSettings(HWND dialog, const MonitorSettings& settings) {
-    ULONG answer = WinMessageBox(HWND_DESKTOP, dialog, "Save current settings?", boxTitle, saveQuestionId,
+    ULONG answer = WinMessageBox(HWND_DESKTOP, dialog, "Save current settings?", boxTitle, ID_SAVEQUESTION,
                                  MB_YESNO | MB_ICONQUESTION | MB_MOVEABLE);
     if (answer != MBID_YES) return;
     if (!WriteSettings(monitor.profile, settings) || !WriteSizeUnits(monitor.profile, monitor.sizeUnits))

@@ -1,9 +1,5 @@
 #include "resources/dialogs.h"
 
-#include <cstring>
-
-#include "pmres.h"
-
 namespace {
 
 constexpr ULONG frameStyle = WS_VISIBLE | WS_CLIPSIBLINGS | WS_SAVEBITS | FS_DLGBORDER;
@@ -94,20 +90,15 @@ const DLGTEMPLATE about = {
     "About", DLG_ABOUT, 38, 26, 202, 161, frameStyle, 0,
     {
         {WC_STATIC, -1, "Orvane Version 1.2", 37, 143, 130, 8, WS_VISIBLE | WS_GROUP | SS_TEXT | DT_CENTER},
-        {WC_STATIC, 1, "#1", 90, 76, 22, 16, WS_VISIBLE | WS_GROUP | SS_ICON},
-        {WC_STATIC, 104, "#104", 36, 36, 132, 24, WS_VISIBLE | WS_GROUP | SS_BITMAP},
+        {WC_STATIC, ID_MAIN, "#1", 90, 76, 22, 16, WS_VISIBLE | WS_GROUP | SS_ICON},
+        {WC_STATIC, ID_PRODUCTBITMAP, "#104", 36, 36, 132, 24, WS_VISIBLE | WS_GROUP | SS_BITMAP},
         {WC_BUTTON, DID_OK, "OK", 12, 8, 51, 14, okStyle},
     }};
-
-struct Message {
-    ULONG id;
-    PCSZ text;
-};
 
 // At most 79 characters each. 352 gets the profile's path and the system's
 // reason where its %s stand; 354, which follows 351 in its box, the drive
 // and its two limits.
-constexpr Message messages[] = {
+constexpr MESSAGETEMPLATE messages[] = {
     {MSG_SETTINGSNOTSAVED, "The settings could not be saved in %s: %s. They apply until you close Orvane."},
     {MSG_INTERVALRANGE, "The check interval must be a whole number of seconds from 1 to 60."},
     {MSG_MINIMUMLIMITS, "The minimum of drive %s is from %s to %s."},
@@ -119,6 +110,5 @@ void RegisterMonitorDialogs() {
     PlatformRegisterDialog(DLG_DRIVELIMITS, driveLimits);
     PlatformRegisterDialog(DLG_PREFERENCES, preferences);
     PlatformRegisterDialog(DLG_ABOUT, about);
-    for (const Message& m : messages)
-        PlatformRegisterResource(RT_MESSAGE, m.id, m.text, static_cast<ULONG>(std::strlen(m.text)));
+    PlatformRegisterMessages(messages);
 }

@@ -45,11 +45,11 @@ TEST_F(StatusLinesTest, TheSixthLineScrollsTheFirstOut) {
 }
 
 TEST_F(StatusLinesTest, MessagesAreFormattedFromTheTableAndCutTo79) {
-    FormatStatusMessage(1010, "ORVMON.HLP", "C:\\ORVMON\\ORVMON.HLP");
-    FormatStatusMessage(1015);
+    FormatStatusMessage(MSG_COPYING, "ORVMON.HLP", "C:\\ORVMON\\ORVMON.HLP");
+    FormatStatusMessage(MSG_CANCELEDBYOPERATOR);
     FormatStatusMessage(1009, "ignored");
     const std::string name(70, 'n');
-    FormatStatusMessage(1010, name.c_str(), "C:\\ORVMON\\X");
+    FormatStatusMessage(MSG_COPYING, name.c_str(), "C:\\ORVMON\\X");
     std::vector<std::string> lines = StatusLines();
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], "Copying ORVMON.HLP to C:\\ORVMON\\ORVMON.HLP");
