@@ -18,6 +18,7 @@
 #include "resources/monitor_resources.h"
 #include "settings_dialogs.h"
 #include "sizes.h"
+#include "texts.h"
 
 namespace {
 
@@ -153,8 +154,9 @@ void RefuseMinimum(const DriveLimits& s, HWND dlg, int n) {
         WinAlarm(HWND_DESKTOP, WA_ERROR);
     } else {
         const std::string drive = std::string(1, static_cast<char>('A' + n)) + ":";
-        ShowWarning(dlg, std::string(refused) + ". " +
-                             FillIn(limits, {drive, LimitText(s, 1), LimitText(s, s.upper[n])}));
+        const std::string lowest = LimitText(s, 1), highest = LimitText(s, s.upper[n]);
+        ShowWarning(dlg,
+                    std::string(refused) + ". " + FillMessage(limits, {drive.c_str(), lowest.c_str(), highest.c_str()}));
     }
     WinSetFocus(HWND_DESKTOP, MinimumField(dlg, n));
 }

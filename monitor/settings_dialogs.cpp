@@ -11,6 +11,7 @@
 #include "pmctl.h"
 #include "pmgpi.h"
 #include "resources/dialogs.h"
+#include "texts.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ void TellSettingsNotSaved(HWND dialog, int error) {
         WinAlarm(HWND_DESKTOP, WA_ERROR);
         return;
     }
-    ShowWarning(dialog, FillIn(format, {monitor.profilePath, std::strerror(error)}));
+    ShowWarning(dialog, FillMessage(format, {monitor.profilePath.c_str(), std::strerror(error)}));
 }
 
 void InitPreferences(HWND dlg, MonitorSettings* settings) {
@@ -67,18 +68,6 @@ bool TakePreferences(HWND dlg) {
 }
 
 }  // namespace
-
-// The text is ours, so no format string comes from anywhere else.
-std::string FillIn(std::string text, std::initializer_list<std::string> values) {
-    size_t at = 0;
-    for (const std::string& v : values) {
-        at = text.find("%s", at);
-        if (at == std::string::npos) break;
-        text.replace(at, 2, v);
-        at += v.size();
-    }
-    return text;
-}
 
 void ShowWarning(HWND dialog, const std::string& text) {
     WinMessageBox(HWND_DESKTOP, dialog, text.c_str(), boxTitle, ID_MESSAGEBOX,

@@ -3,7 +3,6 @@
 // address of the live MonitorSettings as their creation parameter.
 #pragma once
 
-#include <initializer_list>
 #include <string>
 
 #include "pmwin.h"
@@ -17,7 +16,5 @@ MRESULT AboutDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 // record and how sizes are shown.
 void ConfirmSaveSettings(HWND dialog, const MonitorSettings& settings);
 
-// A message of the table with each %s in turn given its value.
-std::string FillIn(std::string text, std::initializer_list<std::string> values);
 // A text of the dialog's own in the box the table's messages have, over it.
 void ShowWarning(HWND dialog, const std::string& text);
