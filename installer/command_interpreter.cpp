@@ -82,8 +82,7 @@ void SetProgressTotal(PCSZ text) {
 
 BOOL SelectSubdirectory(char* name, CopyRun& run) {
     if (Refused(name)) return FALSE;
-    for (char* p = name; *p; ++p)
-        if (*p >= 'a' && *p <= 'z') *p = char(*p - 'a' + 'A');
+    crt_strupr(name);
     run.destination = std::string(install.installPath) + "\\" + name;
     CRT_DIR* level = crt_opendir_below(run.root, name, 1);
     if (!level) {
