@@ -37,8 +37,6 @@ struct DriveLimits {
     } before[26];
 };
 
-DriveLimits* StateOf(HWND dlg) { return static_cast<DriveLimits*>(WinQueryWindowPtr(dlg, QWL_USER)); }
-
 HWND MinimumField(HWND dlg, int n) { return WinWindowFromID(dlg, DID_DRIVEMINIMUM + n); }
 
 std::string FieldText(HWND field) {
@@ -164,7 +162,7 @@ void RefuseMinimum(const DriveLimits& s, HWND dlg, int n) {
 // Only once every checked drive's minimum is acceptable does anything reach
 // the record; an unchecked drive keeps the minimum it had.
 bool TakeDriveLimits(HWND dlg) {
-    DriveLimits& s = *StateOf(dlg);
+    DriveLimits& s = *DialogState<DriveLimits>(dlg);
     ULONG mask = 0;
     ULONG minimumK[26];
     std::copy(std::begin(s.settings->minimumFreeK), std::end(s.settings->minimumFreeK), minimumK);
@@ -184,7 +182,7 @@ bool TakeDriveLimits(HWND dlg) {
 }
 
 void MinimumChanged(HWND dlg, int n, USHORT code) {
-    DriveLimits* s = StateOf(dlg);
+    DriveLimits* s = DialogState<DriveLimits>(dlg);
     if (!s) return;  // the dialog is going
     switch (code) {
     case SPBN_UPARROW:
@@ -223,7 +221,7 @@ MRESULT DriveLimitsDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         switch (SHORT1FROMMP(mp1)) {
         case DID_OK:
             if (!TakeDriveLimits(hwnd)) return nullptr;
-            ConfirmSaveSettings(hwnd, *StateOf(hwnd)->settings);
+            ConfirmSaveSettings(hwnd, *DialogState<DriveLimits>(hwnd)->settings);
             WinDismissDlg(hwnd, DID_OK);
             return MRFROMLONG(TRUE);
         case DID_CANCEL:
@@ -233,7 +231,7 @@ MRESULT DriveLimitsDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             return nullptr;
         }
     case WM_DESTROY:
-        delete StateOf(hwnd);
+        delete DialogState<DriveLimits>(hwnd);
         WinSetWindowPtr(hwnd, QWL_USER, nullptr);
         return WinDefDlgProc(hwnd, msg, mp1, mp2);
     default:

@@ -17,7 +17,7 @@ namespace {
 
 constexpr PCSZ boxTitle = "Orvane";
 
-MonitorSettings& EditedSettings(HWND dlg) { return *static_cast<MonitorSettings*>(WinQueryWindowPtr(dlg, QWL_USER)); }
+MonitorSettings& EditedSettings(HWND dlg) { return *DialogState<MonitorSettings>(dlg); }
 
 ULONG CheckState(HWND dlg, ULONG id) { return WinSendDlgItemMsg(dlg, id, BM_QUERYCHECK, nullptr, nullptr) ? 1 : 0; }
 

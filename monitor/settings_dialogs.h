@@ -12,6 +12,14 @@ MRESULT DriveLimitsDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT PreferencesDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT AboutDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
+// What a dialog keeps in its window words (QWL_USER) from WM_INITDLG on:
+// for Preferences the MonitorSettings it edits, for Drive limits its own
+// state. Null once the dialog has let it go.
+template <typename State>
+State* DialogState(HWND dialog) {
+    return static_cast<State*>(WinQueryWindowPtr(dialog, QWL_USER));
+}
+
 // Asks "Save current settings?" over the dialog and on Yes writes the
 // record and how sizes are shown.
 void ConfirmSaveSettings(HWND dialog, const MonitorSettings& settings);
