@@ -18,8 +18,10 @@ enum : USHORT {
     ID_PRODUCTBITMAP = 104,
 };
 
-// The boxes' window ids: the help table knows the first two.
+// The boxes' window ids: the help table knows the first two. The help
+// manager's own errors have always come in box 1.
 enum : ULONG {
+    ID_HELPERRORBOX = 1,
     ID_SAVEQUESTION = 105,
     ID_LOWSPACEALARM = 106,
     ID_MESSAGEBOX = 107,  // every box of a message from the table
