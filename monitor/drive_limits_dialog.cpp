@@ -211,7 +211,7 @@ MRESULT DriveLimitsDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         USHORT id = SHORT1FROMMP(mp1);
         if (id >= DID_DRIVECHECK && id < DID_DRIVECHECK + 26) {
             BOOL checked = WinSendDlgItemMsg(hwnd, id, BM_QUERYCHECK, nullptr, nullptr) != nullptr;
-            WinEnableWindow(WinWindowFromID(hwnd, id + 100), checked);
+            WinEnableWindow(MinimumField(hwnd, id - DID_DRIVECHECK), checked);
         } else if (id >= DID_DRIVEMINIMUM && id < DID_DRIVEMINIMUM + 26) {
             MinimumChanged(hwnd, id - DID_DRIVEMINIMUM, SHORT2FROMMP(mp1));
         }

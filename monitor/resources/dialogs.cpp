@@ -50,16 +50,16 @@ DLGTEMPLATE MakeDriveLimits() {
     items.push_back({WC_BUTTON, DID_OK, "OK", 4, 12, 51, 14, okStyle});
     items.push_back({WC_BUTTON, DID_CANCEL, "Cancel", 60, 12, 51, 14, cancelStyle});
     items.push_back({WC_BUTTON, DID_DIALOGHELP, "Help", 112, 12, 51, 14, helpStyle});
-    items.push_back({WC_STATIC, 101, "Drives", 8, 156, 45, 8, textStyle});
-    items.push_back({WC_STATIC, 102, "Min. Space", 48, 156, 56, 8, textStyle});
+    items.push_back({WC_STATIC, DID_DRIVESHEADING1, "Drives", 8, 156, 45, 8, textStyle});
+    items.push_back({WC_STATIC, DID_MINIMUMHEADING1, "Min. Space", 48, 156, 56, 8, textStyle});
     for (int n = 6; n < 20; ++n) items.push_back(DriveCheck(n));
     for (int n = 6; n < 20; ++n) items.push_back(DriveSpin(n));
     for (int n = 20; n < 26; ++n) items.push_back(DriveCheck(n));
-    items.push_back({WC_STATIC, 117, "Drives", 120, 156, 45, 8, textStyle});
-    items.push_back({WC_STATIC, 118, "Min. Space", 160, 156, 60, 8, textStyle});
+    items.push_back({WC_STATIC, DID_DRIVESHEADING2, "Drives", 120, 156, 45, 8, textStyle});
+    items.push_back({WC_STATIC, DID_MINIMUMHEADING2, "Min. Space", 160, 156, 60, 8, textStyle});
     for (int n = 20; n < 26; ++n) items.push_back(DriveSpin(n));
-    items.push_back({WC_STATIC, 109, "Drives", 232, 156, 36, 8, textStyle});
-    items.push_back({WC_STATIC, 110, "Min. Space", 272, 156, 52, 8, textStyle});
+    items.push_back({WC_STATIC, DID_DRIVESHEADING3, "Drives", 232, 156, 36, 8, textStyle});
+    items.push_back({WC_STATIC, DID_MINIMUMHEADING3, "Min. Space", 272, 156, 52, 8, textStyle});
     return t;
 }
 
@@ -80,7 +80,7 @@ const DLGTEMPLATE preferences = {
         {WC_BUTTON, DID_OK, "OK", 4, 9, 51, 14, okStyle},
         {WC_BUTTON, DID_CANCEL, "Cancel", 60, 9, 51, 14, cancelStyle},
         {WC_BUTTON, DID_DIALOGHELP, "Help", 116, 9, 51, 14, helpStyle},
-        {WC_STATIC, 102, "Check interval (seconds)", 84, 81, 108, 8,
+        {WC_STATIC, DID_INTERVALLABEL, "Check interval (seconds)", 84, 81, 108, 8,
          WS_VISIBLE | WS_TABSTOP | WS_GROUP | SS_TEXT | DT_MNEMONIC},
     }};
 

@@ -46,6 +46,18 @@ enum : ULONG {
     DID_DIALOGHELP = 998,
 };
 
+// The headings of Drive limits' three columns, left to right, and the
+// interval's label in Preferences, numbered as the templates always were.
+enum : ULONG {
+    DID_DRIVESHEADING1 = 101,
+    DID_MINIMUMHEADING1 = 102,
+    DID_DRIVESHEADING2 = 117,
+    DID_MINIMUMHEADING2 = 118,
+    DID_DRIVESHEADING3 = 109,
+    DID_MINIMUMHEADING3 = 110,
+    DID_INTERVALLABEL = 102,
+};
+
 // The message table: the first two RegisterMonitorResources brings, the
 // others RegisterMonitorDialogs.
 enum : ULONG {
