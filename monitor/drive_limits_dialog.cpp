@@ -14,7 +14,6 @@
 
 #include "monitor_state.h"
 #include "pmctl.h"
-#include "resources/dialogs.h"
 #include "resources/monitor_resources.h"
 #include "settings_dialogs.h"
 #include "sizes.h"

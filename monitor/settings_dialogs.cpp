@@ -10,7 +10,7 @@
 #include "monitor_state.h"
 #include "pmctl.h"
 #include "pmgpi.h"
-#include "resources/dialogs.h"
+#include "resources/monitor_resources.h"
 #include "texts.h"
 
 namespace {

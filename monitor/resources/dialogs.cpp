@@ -1,5 +1,7 @@
 #include "resources/dialogs.h"
 
+#include "resources/monitor_resources.h"
+
 namespace {
 
 constexpr ULONG frameStyle = WS_VISIBLE | WS_CLIPSIBLINGS | WS_SAVEBITS | FS_DLGBORDER;

@@ -2,8 +2,6 @@
 // the About box (500), and the messages its dialogs show.
 #pragma once
 
-#include "monitor_resources.h"
-
 // Registers the three templates and the dialogs' own messages as the
 // program's resources; start-up calls it before the first dialog can open.
 void RegisterMonitorDialogs();

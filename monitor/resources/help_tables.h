@@ -4,7 +4,6 @@
 
 #include <span>
 
-#include "monitor_resources.h"
 #include "pmhelp.h"
 
 struct MonitorHelpSubTable {
