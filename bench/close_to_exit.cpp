@@ -24,6 +24,7 @@
 
 #include "pmprf.h"
 #include "settings.h"
+#include "xvfb.h"
 
 namespace {
 
@@ -150,26 +151,7 @@ pid_t spawn(const Home& home, const std::string& display, const std::vector<std:
 class Xvfb {
 public:
     Xvfb() {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(fds[0]);
-            int null = open("/dev/null", O_WRONLY);
-            dup2(null, STDOUT_FILENO);
-            dup2(null, STDERR_FILENO);
-            std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "1024x768x24",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        char c;
-        while (poll(&p, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        if (!number.empty()) name_ = ":" + number;
+        pid_ = StartXvfb("1024x768x24", nullptr, name_);
         x_ = name_.empty() ? nullptr : XOpenDisplay(name_.c_str());
     }
     ~Xvfb() {

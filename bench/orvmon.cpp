@@ -25,6 +25,7 @@
 
 #include "process_cpu.h"
 #include "settings.h"
+#include "xvfb.h"
 
 extern char** environ;
 
@@ -72,35 +73,6 @@ pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>
     pid_t pid = -1;
     if (posix_spawnp(&pid, argv[0], &quiet, nullptr, argv.data(), envp.data()) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&quiet);
-    return pid;
-}
-
-// Xvfb writes the display it took to -displayfd once it takes clients.
-pid_t start_xvfb(std::string& display) {
-    int fds[2];
-    if (pipe(fds) != 0) return -1;
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        dup2(null, STDERR_FILENO);
-        std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "1024x768x24",
-               static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    char c;
-    while (poll(&p, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (number.empty()) {
-        stop(pid);
-        return -1;
-    }
-    display = ":" + number;
     return pid;
 }
 
@@ -184,7 +156,7 @@ void BM_OrvmonWatchingFourDrives(benchmark::State& state) {
         return;
     }
     std::string display;
-    pid_t xvfb = start_xvfb(display);
+    pid_t xvfb = StartXvfb("1024x768x24", nullptr, display);
     Display* x = xvfb > 0 ? XOpenDisplay(display.c_str()) : nullptr;
     if (!x) {
         state.SkipWithError("cannot start Xvfb");

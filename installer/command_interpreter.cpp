@@ -9,6 +9,7 @@
 #include "install_state.h"
 #include "paths.h"
 #include "program_object.h"
+#include "resources/installer_resources.h"
 #include "status_lines.h"
 #include "verified_copy.h"
 
@@ -19,7 +20,7 @@ namespace {
 // and the status lines say which one it was.
 bool Refused(PCSZ name) {
     if (NameStaysInside(name)) return false;
-    FormatStatusMessage(1017, name);
+    FormatStatusMessage(MSG_NAMEOUTSIDE, name);
     return true;
 }
 
@@ -45,7 +46,7 @@ BOOL CarryOutLine(char* line, CopyRun& run) {
     case '@': CreateProgramObject(line + 1); return TRUE;
     case '~':
         if (SelectSubdirectory(line + 1, run)) return TRUE;
-        ReportFatal(1005);
+        ReportFatal(MSG_NODESTINATION);
         return FALSE;
     default: return CopyListedFile(line, run);
     }
@@ -60,7 +61,7 @@ BOOL PromptForDisk(char* text) {
     bool waitForFile = bang && bang[1];
     do {
         if (!AskUser(text)) {
-            ReportFatal(1011);
+            ReportFatal(MSG_CANCELED);
             return FALSE;
         }
     } while (waitForFile && crt_access(check.c_str()) != 0);
@@ -81,8 +82,7 @@ void SetProgressTotal(PCSZ text) {
 
 BOOL SelectSubdirectory(char* name, CopyRun& run) {
     if (Refused(name)) return FALSE;
-    for (char* p = name; *p; ++p)
-        if (*p >= 'a' && *p <= 'z') *p = char(*p - 'a' + 'A');
+    crt_strupr(name);
     run.destination = std::string(install.installPath) + "\\" + name;
     CRT_DIR* level = crt_opendir_below(run.root, name, 1);
     if (!level) {
@@ -97,12 +97,12 @@ BOOL SelectSubdirectory(char* name, CopyRun& run) {
 
 BOOL CopyListedFile(PCSZ name, CopyRun& run) {
     if (Refused(name)) {
-        ReportFatal(1013);
+        ReportFatal(MSG_COPYFAILED);
         return FALSE;
     }
     std::string destination = run.destination + "\\" + name;
     CHAR shown[CCHTEXT];
-    FormatStatusMessage(1010, name, ShortenPathForDisplay(shown, destination.c_str(), statusPathLimit));
+    FormatStatusMessage(MSG_COPYING, name, ShortenPathForDisplay(shown, destination.c_str(), statusPathLimit));
     CopyFailure why;
     if (CopyFileVerified(run.source, name, run.into, name, install.hwndMain, &why)) {
         if (run.installedNames.size() < CCHTEXT) run.installedNames += (run.installedCount ? ", " : "") + std::string(name);
@@ -114,6 +114,6 @@ BOOL CopyListedFile(PCSZ name, CopyRun& run) {
         return FALSE;
     }
     if (!why.reason.empty()) ReportReason(why.path, why.reason);
-    ReportFatal(1013);
+    ReportFatal(MSG_COPYFAILED);
     return FALSE;
 }

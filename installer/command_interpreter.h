@@ -35,8 +35,8 @@ struct CopyRun {
 BOOL CarryOutLine(char* line, CopyRun& run);
 
 // "!" prompt "!" check file: asks until the check file is in the source
-// directory; FALSE, after reporting 1011, when the user refuses. Without a
-// check file the question is asked once.
+// directory; FALSE, after reporting MSG_CANCELED, when the user refuses.
+// Without a check file the question is asked once.
 BOOL PromptForDisk(char* text);
 // "#" number: posts UM_SETTOTAL with the leading decimal number (0 when
 // there are no digits).
@@ -47,7 +47,7 @@ void SetProgressTotal(PCSZ text);
 // status line then names.
 BOOL SelectSubdirectory(char* name, CopyRun& run);
 // Any other line names a file of the source directory; FALSE, after
-// reporting 1013, when its copy failed or the name leads outside the
-// installation or the source directory (a status line names it; nothing is
-// read or written).
+// reporting MSG_COPYFAILED, when its copy failed or the name leads outside
+// the installation or the source directory (a status line names it; nothing
+// is read or written).
 BOOL CopyListedFile(PCSZ name, CopyRun& run);

@@ -10,6 +10,7 @@
 #include "install_messages.h"
 #include "install_state.h"
 #include "paths.h"
+#include "resources/installer_resources.h"
 #include "status_lines.h"
 
 namespace {
@@ -25,7 +26,7 @@ struct Shown {
 bool EnterDestination(CopyRun& run) {
     run.root = crt_opendir(run.destination.c_str());
     if (!run.root && errno == ENOENT) {
-        FormatStatusMessage(1007, Shown(run.destination.c_str()).text);
+        FormatStatusMessage(MSG_CREATING, Shown(run.destination.c_str()).text);
         MakeDirectoryTree(run.destination.data());
         run.root = crt_opendir(run.destination.c_str());
         // Why the tree could not be made is why the last level is missing.
@@ -52,12 +53,12 @@ bool RunLines(CRT_FILE* file, CopyRun& run) {
     char line[CMDLINE_MAX + 1];
     for (int got; (got = ReadCommandLine(line, file, CMDLINE_MAX)) != 0;) {
         if (install.cancel) {
-            FormatStatusMessage(1015);
+            FormatStatusMessage(MSG_CANCELEDBYOPERATOR);
             return false;
         }
         // Cut in two, its tail would run as a command of its own.
         if (got < 0) {
-            ReportFatal(1004);
+            ReportFatal(MSG_BADCOMMANDFILE);
             return false;
         }
         if (!CarryOutLine(line, run)) return false;
@@ -75,21 +76,21 @@ void CopyThread(void*) {
 void RunCommandFile() {
     CopyRun run;
     run.destination = install.installPath;
-    FormatStatusMessage(1006, Shown(install.commandFile).text);
+    FormatStatusMessage(MSG_READINGCOMMANDFILE, Shown(install.commandFile).text);
     CRT_FILE* file = crt_fopen(install.commandFile, "r");
     if (!file) {
-        ReportFatal(1004);
+        ReportFatal(MSG_BADCOMMANDFILE);
         return;
     }
     if (!EnterDestination(run)) {
         crt_fclose(file);
-        ReportFatal(1005);
+        ReportFatal(MSG_NODESTINATION);
         return;
     }
-    FormatStatusMessage(1008, Shown(install.sourceDir).text);
+    FormatStatusMessage(MSG_SOURCE, Shown(install.sourceDir).text);
     if (!OpenSource(run)) {
         crt_fclose(file);
-        ReportFatal(1004);
+        ReportFatal(MSG_BADCOMMANDFILE);
         return;
     }
     bool ended = RunLines(file, run);

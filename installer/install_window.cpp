@@ -87,7 +87,7 @@ void Paint(HWND hwnd) {
         WinDrawBitmap(hps, bitmap, nullptr, &l.bitmap, CLR_NEUTRAL, CLR_BACKGROUND, DBM_NORMAL);
         GpiDeleteBitmap(bitmap);
     }
-    DrawMessageText(hps, l.title.x, l.title.y, 1002, TRUE);
+    DrawMessageText(hps, l.title.x, l.title.y, MSG_TITLE, TRUE);
     DrawStatusHeading(hps, l.fontMetrics, l.status);
     DrawStatusLines(hps, l.fontMetrics, l.status);
     WinEndPaint(hps);

@@ -1,12 +1,11 @@
 // install: copies the files its command file INSTALL.INS lists into the
 // folder the user chooses, proving every copy by reading it back.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "command_line.h"
 #include "crt.h"
 #include "install_state.h"
 #include "start_up.h"
@@ -34,18 +33,15 @@ const char helpText[] =
     "     run from its folder (a backslash in its path, or a path too long)\n"
     "  2  there is no display to show the installer on\n";
 
-// The program's own file as the system knows it, however it was started;
-// spelled with its drive where one holds it, so that the command file and
-// the names it lists are found whatever their case. False, after a line on
-// stderr, when that path cannot serve.
-bool OwnPath(const char* argv0, char* path, size_t size) {
-    char host[4096];
-    ssize_t n = readlink("/proc/self/exe", host, sizeof host - 1);
-    if (n <= 0) {
-        std::snprintf(path, size, "%s", argv0 ? argv0 : "");
+// The program's own file spelled with its drive where one holds it, so
+// that the command file and the names it lists are found whatever their
+// case. False, after a line on stderr, when that path cannot serve.
+bool ProgramPath(const char* argv0, char* path, size_t size) {
+    char host[CRT_PATH_MAX];
+    if (!OwnPath(argv0, host, sizeof host)) {
+        std::snprintf(path, size, "%s", host);
         return true;
     }
-    host[n] = '\0';
     if (!crt_dospath(host, path, size)) std::snprintf(path, size, "%s", host);
     if (PCSZ why = UnusableProgramPath(host, path)) {
         std::string dir(host, static_cast<size_t>(std::strrchr(host, '/') - host));
@@ -58,17 +54,10 @@ bool OwnPath(const char* argv0, char* path, size_t size) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
-        std::fputs(helpText, stdout);
-        return 0;
-    }
-    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
-        std::printf("install (Orvane) %s\n", ORVANE_VERSION);
-        return 0;
-    }
+    if (AnswerInfoOption(argc, argv, "install", helpText, ORVANE_VERSION)) return 0;
 
     char path[CRT_PATH_MAX];
-    if (!OwnPath(argc > 0 ? argv[0] : nullptr, path, sizeof path)) return 1;
+    if (!ProgramPath(argc > 0 ? argv[0] : nullptr, path, sizeof path)) return 1;
     if (!StartInstaller(path)) return 1;
     int status = RunInstaller();
     WinDestroyMsgQueue(install.hmq);

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "crt.h"
 #include "doscalls.h"
-
 #include "install_state.h"
 #include "message_box.h"
 #include "resources/installer_resources.h"
@@ -40,7 +40,7 @@ std::string Unusable(PCSZ path) {
 void AcceptPath(HWND hwnd) {
     WinQueryDlgItemText(hwnd, DID_INSTALLPATH, sizeof install.installPath, install.installPath);
     if (!ValidateInstallPath(install.installPath)) {
-        ShowMessageBox(hwnd, 1001, MB_OK | MB_ICONHAND, TRUE);
+        ShowMessageBox(hwnd, MSG_INVALIDPATH, MB_OK | MB_ICONHAND, TRUE);
         return;
     }
     // The form is right; what it names must be there to be used. The dialog
@@ -58,8 +58,7 @@ void AcceptPath(HWND hwnd) {
 }  // namespace
 
 BOOL ValidateInstallPath(PSZ path) {
-    for (PSZ p = path; *p; ++p)
-        if (*p >= 'a' && *p <= 'z') *p = CHAR(*p - 'a' + 'A');
+    crt_strupr(path);
     if (!path[0] || !path[1] || !path[2] || !path[3]) return FALSE;
     if (!IsUpper(path[0]) || path[1] != ':' || path[2] != '\\') return FALSE;
     for (PCSZ p = path + 3; *p; ++p)

@@ -2,6 +2,7 @@
 
 #include "install_state.h"
 #include "pmwp.h"
+#include "resources/installer_resources.h"
 #include "status_lines.h"
 
 namespace {
@@ -40,7 +41,7 @@ ProgramObjectLine SplitProgramObjectLine(PCSZ text, PCSZ installPath) {
 
 void CreateProgramObject(PCSZ text) {
     ProgramObjectLine line = SplitProgramObjectLine(text, install.installPath);
-    FormatStatusMessage(1014, line.title.c_str());
+    FormatStatusMessage(MSG_CREATINGOBJECT, line.title.c_str());
     WinCreateObject(line.objectClass.c_str(), line.title.c_str(), line.setup.c_str(), line.location.c_str(),
                     CO_REPLACEIFEXISTS);
 }

@@ -16,6 +16,6 @@ struct ProgramObjectLine {
 // a missing field is empty; the setup string is the rest, '+' included.
 ProgramObjectLine SplitProgramObjectLine(PCSZ text, PCSZ installPath);
 
-// Adds status line 1014 and asks the desktop for the object. Whether it was
-// made is not reported: the installation goes on either way.
+// Adds status line MSG_CREATINGOBJECT and asks the desktop for the object.
+// Whether it was made is not reported: the installation goes on either way.
 void CreateProgramObject(PCSZ text);

@@ -63,10 +63,10 @@ void PaintProgress(HWND hwnd) {
     Tick(hps, x50);
     Tick(hps, x75);
     Label(hps, 8, "0%");
-    Label(hps, x25 - StringWidth(hps, "25%") / 2, "25%");
-    Label(hps, x50 - StringWidth(hps, "50%") / 2, "50%");
-    Label(hps, x75 - StringWidth(hps, "75%") / 2, "75%");
-    Label(hps, cx - 8 - StringWidth(hps, "100%"), "100%");
+    Label(hps, x25 - TextWidth(hps, "25%") / 2, "25%");
+    Label(hps, x50 - TextWidth(hps, "50%") / 2, "50%");
+    Label(hps, x75 - TextWidth(hps, "75%") / 2, "75%");
+    Label(hps, cx - 8 - TextWidth(hps, "100%"), "100%");
     WinEndPaint(hps);
 }
 

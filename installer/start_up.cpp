@@ -38,8 +38,7 @@ void FindCommandFile() {
     PSZ name = upper;
     for (PSZ p = upper; *p; ++p)
         if (*p == '\\' || *p == '/') name = p + 1;
-    for (PSZ p = name; *p; ++p)
-        if (*p >= 'a' && *p <= 'z') *p = CHAR(*p - 'a' + 'A');
+    crt_strupr(name);
     if (crt_access(upper) == 0) std::memcpy(path, upper, sizeof upper);
 }
 

@@ -2,11 +2,11 @@
 // the window system's release and the exit.
 #pragma once
 
-#include "pmtypes.h"
+#include "pmctl.h"
 
 // The main frame's creation flags: title bar, system menu, sizing border,
 // border and a window list entry.
-inline constexpr ULONG installFrameFlags = 0x0A0B;
+inline constexpr ULONG installFrameFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_BORDER | FCF_TASKLIST;
 
 // Null when the installer can run from its own file, `host` on the host and
 // `dos` as a DOS path; else why not, for a line on stderr. A \ in a host

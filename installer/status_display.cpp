@@ -4,6 +4,7 @@
 
 #include "install_state.h"
 #include "message_text.h"
+#include "resources/installer_resources.h"
 #include "status_lines.h"
 
 namespace {
@@ -20,7 +21,7 @@ void FillBox(HPS hps, LONG color, LONG x0, LONG y0, LONG x1, LONG y1) {
 void DrawStatusHeading(HPS hps, const FONTMETRICS& fm, const RECTL& status) {
     FillBox(hps, CLR_YELLOW, status.xLeft, status.yBottom, status.xRight, status.yTop);
     GpiSetColor(hps, CLR_BLACK);
-    DrawMessageText(hps, status.xRight, status.yTop + fm.lMaxDescender + 1, 1003, TRUE);
+    DrawMessageText(hps, status.xRight, status.yTop + fm.lMaxDescender + 1, MSG_PROGRESSTITLE, TRUE);
 }
 
 void DrawStatusLines(HPS hps, const FONTMETRICS& fm, const RECTL& status) {

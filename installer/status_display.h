@@ -4,8 +4,8 @@
 
 #include "pmgpi.h"
 
-// The whole status rectangle yellow, and message 1003 centred above it, its
-// descenders ending one pel above the yellow.
+// The whole status rectangle yellow, and MSG_PROGRESSTITLE centred above
+// it, its descenders ending one pel above the yellow.
 void DrawStatusHeading(HPS hps, const FONTMETRICS& fm, const RECTL& status);
 
 // The five lines, oldest at the top, each on a yellow band of one character

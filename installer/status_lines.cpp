@@ -8,6 +8,7 @@
 #include "install_messages.h"
 #include "paths.h"
 #include "pmgpi.h"
+#include "texts.h"
 
 namespace {
 
@@ -18,23 +19,6 @@ void CutToFit(std::string& text, size_t room) {
 }
 
 }  // namespace
-
-void FillMessage(PSZ out, size_t room, PCSZ format, PCSZ const* args, size_t argCount) {
-    std::string text;
-    size_t next = 0;
-    for (PCSZ p = format; *p; ++p) {
-        if (p[0] == '%' && p[1] == 's') {
-            if (next < argCount && args[next]) text += args[next];
-            ++next;
-            ++p;
-        } else {
-            text += *p;
-        }
-    }
-    if (room == 0) return;
-    CutToFit(text, room);
-    std::memcpy(out, text.c_str(), text.size() + 1);
-}
 
 void AppendStatusLine(PCSZ text) {
     std::string line = text;
@@ -59,10 +43,8 @@ void FormatStatusMessage(ULONG idMessage, PCSZ arg1, PCSZ arg2) {
         AppendStatusLine("Unknown message number");
         return;
     }
-    PCSZ args[] = {arg1, arg2};
-    CHAR text[CCHTEXT];
-    FillMessage(text, sizeof text, format, args, 2);
-    AppendStatusLine(text);
+    // AppendStatusLine cuts what is too long.
+    AppendStatusLine(FillMessage(format, {arg1, arg2}).c_str());
 }
 
 SHORT ReadStatusLines(CHAR lines[STATUS_LINES][CCHTEXT]) {

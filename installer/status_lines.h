@@ -24,10 +24,5 @@ void ReportReason(const std::string& path, const std::string& reason);
 // message the table lacks becomes "Unknown message number".
 void FormatStatusMessage(ULONG idMessage, PCSZ arg1 = nullptr, PCSZ arg2 = nullptr);
 
-// The text of `format` with each %s replaced by the next argument (nothing
-// when they have run out); every other character, % included, stays. The
-// result is cut to fit `room` bytes, ending in "..." when cut.
-void FillMessage(PSZ out, size_t room, PCSZ format, PCSZ const* args, size_t argCount);
-
 // A copy of the lines, oldest first, taken while no line is being stored.
 SHORT ReadStatusLines(CHAR lines[STATUS_LINES][CCHTEXT]);

@@ -4,6 +4,7 @@
 
 #include "install_messages.h"
 #include "install_state.h"
+#include "resources/installer_resources.h"
 
 namespace {
 
@@ -43,22 +44,22 @@ void AnswerQuestion(HWND hwnd) {
 // Once Cancel was pressed the installation has ended as the user chose:
 // what the copy thread says after it is not shown over that box.
 void EndInstallDone(HWND hwnd) {
-    if (!install.cancel) EndInstallation(hwnd, 1012, MB_OK, FALSE);
+    if (!install.cancel) EndInstallation(hwnd, MSG_COMPLETE, MB_OK, FALSE);
 }
 
 void EndFatalError(HWND hwnd, ULONG idMessage) {
     if (install.cancel) return;
     // The user's own refusal of a disk prompt is no failure.
-    if (idMessage != 1011) install.exitStatus = 1;
+    if (idMessage != MSG_CANCELED) install.exitStatus = 1;
     EndInstallation(hwnd, idMessage, MB_OK | MB_ICONHAND, TRUE);
 }
 
 void EndCancelled(HWND hwnd) {
     install.cancel = 1;
-    EndInstallation(hwnd, 1015, MB_OK, FALSE);
+    EndInstallation(hwnd, MSG_CANCELEDBYOPERATOR, MB_OK, FALSE);
 }
 
 void EndCopyThreadNotStarted(HWND hwnd) {
     install.exitStatus = 1;
-    EndInstallation(hwnd, 1016, MB_OK, FALSE);
+    EndInstallation(hwnd, MSG_NOCOPYTHREAD, MB_OK, FALSE);
 }

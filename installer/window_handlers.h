@@ -18,8 +18,9 @@ void SetByteTotal(MPARAM total);
 void AnswerQuestion(HWND hwnd);
 
 // The endings: a box, then WM_QUIT for the message loop. A fatal error
-// other than a refused disk prompt (1011), and a copy thread that could not
-// start, make the exit status 1, so a calling script sees the failure.
+// other than a refused disk prompt (MSG_CANCELED), and a copy thread that
+// could not start, make the exit status 1, so a calling script sees the
+// failure.
 void EndInstallDone(HWND hwnd);
 void EndFatalError(HWND hwnd, ULONG idMessage);
 void EndCancelled(HWND hwnd);  // sets the cancel flag before the box

@@ -14,10 +14,10 @@
 
 #include "monitor_state.h"
 #include "pmctl.h"
-#include "resources/dialogs.h"
 #include "resources/monitor_resources.h"
 #include "settings_dialogs.h"
 #include "sizes.h"
+#include "texts.h"
 
 namespace {
 
@@ -35,8 +35,6 @@ struct DriveLimits {
         ULONG value;
     } before[26];
 };
-
-DriveLimits* StateOf(HWND dlg) { return static_cast<DriveLimits*>(WinQueryWindowPtr(dlg, QWL_USER)); }
 
 HWND MinimumField(HWND dlg, int n) { return WinWindowFromID(dlg, DID_DRIVEMINIMUM + n); }
 
@@ -153,8 +151,9 @@ void RefuseMinimum(const DriveLimits& s, HWND dlg, int n) {
         WinAlarm(HWND_DESKTOP, WA_ERROR);
     } else {
         const std::string drive = std::string(1, static_cast<char>('A' + n)) + ":";
-        ShowWarning(dlg, std::string(refused) + ". " +
-                             FillIn(limits, {drive, LimitText(s, 1), LimitText(s, s.upper[n])}));
+        const std::string lowest = LimitText(s, 1), highest = LimitText(s, s.upper[n]);
+        ShowWarning(dlg,
+                    std::string(refused) + ". " + FillMessage(limits, {drive.c_str(), lowest.c_str(), highest.c_str()}));
     }
     WinSetFocus(HWND_DESKTOP, MinimumField(dlg, n));
 }
@@ -162,7 +161,7 @@ void RefuseMinimum(const DriveLimits& s, HWND dlg, int n) {
 // Only once every checked drive's minimum is acceptable does anything reach
 // the record; an unchecked drive keeps the minimum it had.
 bool TakeDriveLimits(HWND dlg) {
-    DriveLimits& s = *StateOf(dlg);
+    DriveLimits& s = *DialogState<DriveLimits>(dlg);
     ULONG mask = 0;
     ULONG minimumK[26];
     std::copy(std::begin(s.settings->minimumFreeK), std::end(s.settings->minimumFreeK), minimumK);
@@ -182,7 +181,7 @@ bool TakeDriveLimits(HWND dlg) {
 }
 
 void MinimumChanged(HWND dlg, int n, USHORT code) {
-    DriveLimits* s = StateOf(dlg);
+    DriveLimits* s = DialogState<DriveLimits>(dlg);
     if (!s) return;  // the dialog is going
     switch (code) {
     case SPBN_UPARROW:
@@ -211,7 +210,7 @@ MRESULT DriveLimitsDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         USHORT id = SHORT1FROMMP(mp1);
         if (id >= DID_DRIVECHECK && id < DID_DRIVECHECK + 26) {
             BOOL checked = WinSendDlgItemMsg(hwnd, id, BM_QUERYCHECK, nullptr, nullptr) != nullptr;
-            WinEnableWindow(WinWindowFromID(hwnd, id + 100), checked);
+            WinEnableWindow(MinimumField(hwnd, id - DID_DRIVECHECK), checked);
         } else if (id >= DID_DRIVEMINIMUM && id < DID_DRIVEMINIMUM + 26) {
             MinimumChanged(hwnd, id - DID_DRIVEMINIMUM, SHORT2FROMMP(mp1));
         }
@@ -221,7 +220,7 @@ MRESULT DriveLimitsDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         switch (SHORT1FROMMP(mp1)) {
         case DID_OK:
             if (!TakeDriveLimits(hwnd)) return nullptr;
-            ConfirmSaveSettings(hwnd, *StateOf(hwnd)->settings);
+            ConfirmSaveSettings(hwnd, *DialogState<DriveLimits>(hwnd)->settings);
             WinDismissDlg(hwnd, DID_OK);
             return MRFROMLONG(TRUE);
         case DID_CANCEL:
@@ -231,7 +230,7 @@ MRESULT DriveLimitsDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             return nullptr;
         }
     case WM_DESTROY:
-        delete StateOf(hwnd);
+        delete DialogState<DriveLimits>(hwnd);
         WinSetWindowPtr(hwnd, QWL_USER, nullptr);
         return WinDefDlgProc(hwnd, msg, mp1, mp2);
     default:

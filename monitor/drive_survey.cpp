@@ -5,6 +5,7 @@
 
 #include "doscalls.h"
 #include "gauge.h"
+#include "monitor_resources.h"
 #include "monitor_state.h"
 #include "pmctl.h"
 #include "sizes.h"
@@ -77,7 +78,7 @@ void RaiseLowSpaceAlarm(const MonitorSettings& settings, int drive, uint64_t fre
     char text[80];
     std::snprintf(text, sizeof text, "Remaining space on drive %c is %s", 'A' + drive,
                   SizeText(freeK, units).c_str());
-    ULONG answer = WinMessageBox(HWND_DESKTOP, monitor.frame, text, "Orvane", 106,
+    ULONG answer = WinMessageBox(HWND_DESKTOP, monitor.frame, text, "Orvane", ID_LOWSPACEALARM,
                                  MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL | MB_MOVEABLE);
     // Unanswered, the box was ended by the program's close: tones would
     // only hold up its end.

@@ -7,20 +7,6 @@
 
 #include "sizes.h"
 
-LONG TextWidth(HPS hps, const char* text) {
-    const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
-    if (!*s) return 0;
-    // Only the codes the text spans: every row measures three texts on
-    // every pass, and the whole table is many times the work.
-    unsigned char low = *s, high = *s;
-    for (const unsigned char* p = s; *p; ++p) low = std::min(low, *p), high = std::max(high, *p);
-    LONG widths[256];
-    GpiQueryWidthTable(hps, low, high - low + 1, widths);
-    LONG sum = 0;
-    for (const unsigned char* p = s; *p; ++p) sum += widths[*p - low];
-    return sum;
-}
-
 void BeginGaugePass(HPS hps, SHORT clientHeight, GaugePass& pass) {
     FONTMETRICS fm;
     GpiQueryFontMetrics(hps, sizeof fm, &fm);

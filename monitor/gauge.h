@@ -5,6 +5,7 @@
 #include "doscalls.h"
 #include "pmgpi.h"
 #include "settings.h"
+#include "texts.h"
 
 // What one pass keeps between its rows.
 struct GaugePass {
@@ -13,9 +14,6 @@ struct GaugePass {
     LONG maxAscender;
     LONG underscorePosition;
 };
-
-// Sum of the font's advance widths of the text's characters.
-LONG TextWidth(HPS hps, const char* text);
 
 // The digits a number column needs for a drive of this many K. In K: ten,
 // the column's classic width (up to 9.3 TiB), or more for a larger drive.

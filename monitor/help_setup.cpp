@@ -39,10 +39,11 @@ void EndHelp() {
 
 void ReportHelpError(ULONG error) {
     if (monitor.help && error == HMERR_NO_MEMORY) {
-        WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Help terminated due to error", "Help Error", 1, MB_OK | MB_MOVEABLE);
+        WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Help terminated due to error", "Help Error", ID_HELPERRORBOX,
+                      MB_OK | MB_MOVEABLE);
         // Another report may have ended help while the box was open.
         EndHelp();
         return;
     }
-    WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Can't find help", "Help Error", 1, MB_OK | MB_MOVEABLE);
+    WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Can't find help", "Help Error", ID_HELPERRORBOX, MB_OK | MB_MOVEABLE);
 }

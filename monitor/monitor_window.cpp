@@ -10,7 +10,6 @@
 #include "pmctl.h"
 #include "pmgpi.h"
 #include "pmhelp.h"
-#include "resources/dialogs.h"
 #include "settings_dialogs.h"
 
 namespace {

@@ -10,15 +10,14 @@
 #include "monitor_state.h"
 #include "pmctl.h"
 #include "pmgpi.h"
-#include "resources/dialogs.h"
+#include "resources/monitor_resources.h"
+#include "texts.h"
 
 namespace {
 
 constexpr PCSZ boxTitle = "Orvane";
-constexpr ULONG saveQuestionId = 105;  // its help panel tells what saving keeps
-constexpr ULONG monitorBoxId = 107;    // every box of a message from the table
 
-MonitorSettings& EditedSettings(HWND dlg) { return *static_cast<MonitorSettings*>(WinQueryWindowPtr(dlg, QWL_USER)); }
+MonitorSettings& EditedSettings(HWND dlg) { return *DialogState<MonitorSettings>(dlg); }
 
 ULONG CheckState(HWND dlg, ULONG id) { return WinSendDlgItemMsg(dlg, id, BM_QUERYCHECK, nullptr, nullptr) ? 1 : 0; }
 
@@ -34,7 +33,7 @@ void TellSettingsNotSaved(HWND dialog, int error) {
         WinAlarm(HWND_DESKTOP, WA_ERROR);
         return;
     }
-    ShowWarning(dialog, FillIn(format, {monitor.profilePath, std::strerror(error)}));
+    ShowWarning(dialog, FillMessage(format, {monitor.profilePath.c_str(), std::strerror(error)}));
 }
 
 void InitPreferences(HWND dlg, MonitorSettings* settings) {
@@ -70,24 +69,13 @@ bool TakePreferences(HWND dlg) {
 
 }  // namespace
 
-// The text is ours, so no format string comes from anywhere else.
-std::string FillIn(std::string text, std::initializer_list<std::string> values) {
-    size_t at = 0;
-    for (const std::string& v : values) {
-        at = text.find("%s", at);
-        if (at == std::string::npos) break;
-        text.replace(at, 2, v);
-        at += v.size();
-    }
-    return text;
-}
-
 void ShowWarning(HWND dialog, const std::string& text) {
-    WinMessageBox(HWND_DESKTOP, dialog, text.c_str(), boxTitle, monitorBoxId, MB_OK | MB_ICONEXCLAMATION | MB_MOVEABLE);
+    WinMessageBox(HWND_DESKTOP, dialog, text.c_str(), boxTitle, ID_MESSAGEBOX,
+                  MB_OK | MB_ICONEXCLAMATION | MB_MOVEABLE);
 }
 
 void ConfirmSaveSettings(HWND dialog, const MonitorSettings& settings) {
-    ULONG answer = WinMessageBox(HWND_DESKTOP, dialog, "Save current settings?", boxTitle, saveQuestionId,
+    ULONG answer = WinMessageBox(HWND_DESKTOP, dialog, "Save current settings?", boxTitle, ID_SAVEQUESTION,
                                  MB_YESNO | MB_ICONQUESTION | MB_MOVEABLE);
     if (answer != MBID_YES) return;
     if (!WriteSettings(monitor.profile, settings) || !WriteSizeUnits(monitor.profile, monitor.sizeUnits))

@@ -3,7 +3,6 @@
 // address of the live MonitorSettings as their creation parameter.
 #pragma once
 
-#include <initializer_list>
 #include <string>
 
 #include "pmwin.h"
@@ -13,11 +12,17 @@ MRESULT DriveLimitsDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT PreferencesDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT AboutDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
+// What a dialog keeps in its window words (QWL_USER) from WM_INITDLG on:
+// for Preferences the MonitorSettings it edits, for Drive limits its own
+// state. Null once the dialog has let it go.
+template <typename State>
+State* DialogState(HWND dialog) {
+    return static_cast<State*>(WinQueryWindowPtr(dialog, QWL_USER));
+}
+
 // Asks "Save current settings?" over the dialog and on Yes writes the
 // record and how sizes are shown.
 void ConfirmSaveSettings(HWND dialog, const MonitorSettings& settings);
 
-// A message of the table with each %s in turn given its value.
-std::string FillIn(std::string text, std::initializer_list<std::string> values);
 // A text of the dialog's own in the box the table's messages have, over it.
 void ShowWarning(HWND dialog, const std::string& text);

@@ -29,7 +29,7 @@ int StartMonitor(const char* programPath) {
     if (!monitor.hmq) return StartFailed("cannot create its message queue");
     RegisterMonitorResources();
     RegisterMonitorDialogs();
-    SetMessageBoxContext({"Orvane", 107});
+    SetMessageBoxContext({"Orvane", ID_MESSAGEBOX});
 
     monitor.profilePath = profilePath;
     monitor.profile = PrfOpenProfile(monitor.hab, profilePath.c_str());

@@ -1,8 +1,6 @@
 #include "resources/dialogs.h"
 
-#include <cstring>
-
-#include "pmres.h"
+#include "resources/monitor_resources.h"
 
 namespace {
 
@@ -54,16 +52,16 @@ DLGTEMPLATE MakeDriveLimits() {
     items.push_back({WC_BUTTON, DID_OK, "OK", 4, 12, 51, 14, okStyle});
     items.push_back({WC_BUTTON, DID_CANCEL, "Cancel", 60, 12, 51, 14, cancelStyle});
     items.push_back({WC_BUTTON, DID_DIALOGHELP, "Help", 112, 12, 51, 14, helpStyle});
-    items.push_back({WC_STATIC, 101, "Drives", 8, 156, 45, 8, textStyle});
-    items.push_back({WC_STATIC, 102, "Min. Space", 48, 156, 56, 8, textStyle});
+    items.push_back({WC_STATIC, DID_DRIVESHEADING1, "Drives", 8, 156, 45, 8, textStyle});
+    items.push_back({WC_STATIC, DID_MINIMUMHEADING1, "Min. Space", 48, 156, 56, 8, textStyle});
     for (int n = 6; n < 20; ++n) items.push_back(DriveCheck(n));
     for (int n = 6; n < 20; ++n) items.push_back(DriveSpin(n));
     for (int n = 20; n < 26; ++n) items.push_back(DriveCheck(n));
-    items.push_back({WC_STATIC, 117, "Drives", 120, 156, 45, 8, textStyle});
-    items.push_back({WC_STATIC, 118, "Min. Space", 160, 156, 60, 8, textStyle});
+    items.push_back({WC_STATIC, DID_DRIVESHEADING2, "Drives", 120, 156, 45, 8, textStyle});
+    items.push_back({WC_STATIC, DID_MINIMUMHEADING2, "Min. Space", 160, 156, 60, 8, textStyle});
     for (int n = 20; n < 26; ++n) items.push_back(DriveSpin(n));
-    items.push_back({WC_STATIC, 109, "Drives", 232, 156, 36, 8, textStyle});
-    items.push_back({WC_STATIC, 110, "Min. Space", 272, 156, 52, 8, textStyle});
+    items.push_back({WC_STATIC, DID_DRIVESHEADING3, "Drives", 232, 156, 36, 8, textStyle});
+    items.push_back({WC_STATIC, DID_MINIMUMHEADING3, "Min. Space", 272, 156, 52, 8, textStyle});
     return t;
 }
 
@@ -84,7 +82,7 @@ const DLGTEMPLATE preferences = {
         {WC_BUTTON, DID_OK, "OK", 4, 9, 51, 14, okStyle},
         {WC_BUTTON, DID_CANCEL, "Cancel", 60, 9, 51, 14, cancelStyle},
         {WC_BUTTON, DID_DIALOGHELP, "Help", 116, 9, 51, 14, helpStyle},
-        {WC_STATIC, 102, "Check interval (seconds)", 84, 81, 108, 8,
+        {WC_STATIC, DID_INTERVALLABEL, "Check interval (seconds)", 84, 81, 108, 8,
          WS_VISIBLE | WS_TABSTOP | WS_GROUP | SS_TEXT | DT_MNEMONIC},
     }};
 
@@ -94,20 +92,15 @@ const DLGTEMPLATE about = {
     "About", DLG_ABOUT, 38, 26, 202, 161, frameStyle, 0,
     {
         {WC_STATIC, -1, "Orvane Version 1.2", 37, 143, 130, 8, WS_VISIBLE | WS_GROUP | SS_TEXT | DT_CENTER},
-        {WC_STATIC, 1, "#1", 90, 76, 22, 16, WS_VISIBLE | WS_GROUP | SS_ICON},
-        {WC_STATIC, 104, "#104", 36, 36, 132, 24, WS_VISIBLE | WS_GROUP | SS_BITMAP},
+        {WC_STATIC, ID_MAIN, "#1", 90, 76, 22, 16, WS_VISIBLE | WS_GROUP | SS_ICON},
+        {WC_STATIC, ID_PRODUCTBITMAP, "#104", 36, 36, 132, 24, WS_VISIBLE | WS_GROUP | SS_BITMAP},
         {WC_BUTTON, DID_OK, "OK", 12, 8, 51, 14, okStyle},
     }};
-
-struct Message {
-    ULONG id;
-    PCSZ text;
-};
 
 // At most 79 characters each. 352 gets the profile's path and the system's
 // reason where its %s stand; 354, which follows 351 in its box, the drive
 // and its two limits.
-constexpr Message messages[] = {
+constexpr MESSAGETEMPLATE messages[] = {
     {MSG_SETTINGSNOTSAVED, "The settings could not be saved in %s: %s. They apply until you close Orvane."},
     {MSG_INTERVALRANGE, "The check interval must be a whole number of seconds from 1 to 60."},
     {MSG_MINIMUMLIMITS, "The minimum of drive %s is from %s to %s."},
@@ -119,6 +112,5 @@ void RegisterMonitorDialogs() {
     PlatformRegisterDialog(DLG_DRIVELIMITS, driveLimits);
     PlatformRegisterDialog(DLG_PREFERENCES, preferences);
     PlatformRegisterDialog(DLG_ABOUT, about);
-    for (const Message& m : messages)
-        PlatformRegisterResource(RT_MESSAGE, m.id, m.text, static_cast<ULONG>(std::strlen(m.text)));
+    PlatformRegisterMessages(messages);
 }

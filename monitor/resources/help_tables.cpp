@@ -1,6 +1,5 @@
 #include "help_tables.h"
 
-#include "dialogs.h"
 #include "monitor_resources.h"
 
 namespace {

@@ -6,20 +6,6 @@
 
 #include "pmhelp.h"
 
-enum : ULONG {
-    HELPTABLE_MAIN = 150,
-    HELPSUBTABLE_MAIN = 151,
-    HELPSUBTABLE_DRIVELIMITS = 152,
-    HELPSUBTABLE_PREFERENCES = 153,
-    HELPSUBTABLE_NOITEMS = 154,
-};
-
-// The boxes the help table knows by their window ids.
-enum : ULONG {
-    ID_SAVEQUESTION = 105,
-    ID_LOWSPACEALARM = 106,
-};
-
 struct MonitorHelpSubTable {
     ULONG id;
     std::span<const HELPSUBITEM> items;

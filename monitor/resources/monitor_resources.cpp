@@ -1,7 +1,5 @@
 #include "monitor_resources.h"
 
-#include <cstring>
-
 #include "help_tables.h"
 #include "product_logo.h"
 
@@ -29,12 +27,7 @@ const MENUTEMPLATE monitorMenu = {{
 
 namespace {
 
-struct Message {
-    ULONG id;
-    const char* text;
-};
-
-constexpr Message messages[] = {
+constexpr MESSAGETEMPLATE messages[] = {
     {MSG_HELPFAILED, "Failed to load help manager"},
     {MSG_MINIMUMRANGE, "Minimum size outside valid range"},
 };
@@ -45,7 +38,6 @@ void RegisterMonitorResources() {
     PlatformRegisterMenu(ID_MAIN, monitorMenu);
     PlatformRegisterResource(RT_POINTER, ID_MAIN, embedded_orvmon_bmp, embedded_orvmon_bmp_size);
     PlatformRegisterResource(RT_BITMAP, ID_PRODUCTBITMAP, embedded_orvane_logo_bmp, embedded_orvane_logo_bmp_size);
-    for (const Message& m : messages)
-        PlatformRegisterResource(RT_MESSAGE, m.id, m.text, static_cast<ULONG>(std::strlen(m.text)));
+    PlatformRegisterMessages(messages);
     RegisterMonitorHelpTables();
 }

@@ -52,6 +52,11 @@ char* crt_getcwd(char* buf, size_t size) {
     return copy_out(platform::dos::dos_path_of(host), buf, size);
 }
 
+char* crt_strupr(char* s) {
+    for (char* p = s; *p; ++p) *p = platform::dos::fold(*p);
+    return s;
+}
+
 char* crt_dospath(const char* host, char* buf, size_t size) {
     if (!host || !buf || host[0] != '/') return nullptr;
     // A mount the map has not met yet gets its letter first.

@@ -16,8 +16,6 @@ constexpr int drive_c = 2;
 
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 
-char fold(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 std::optional<std::string> current_directory() {
     std::string buf(4096, '\0');
     while (!getcwd(buf.data(), buf.size())) {

@@ -34,6 +34,9 @@ std::string dos_path_of(const std::string& host);
 // The drive holding the current directory, C: (2) when none does.
 int current_drive();
 
+// How names are matched: a to z as A to Z, every other byte as it is.
+inline char fold(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
 // The smallest name in `dir` that equals `name` ignoring ASCII case, or
 // nothing. The names of the last few directories asked about are kept while
 // the kernel reports their changes, so a folder is not read for every look-up.

@@ -33,8 +33,6 @@ constexpr size_t most_names = 100000;
 constexpr uint32_t watched = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF |
                              IN_ONLYDIR;
 
-char fold(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 struct FoldedHash {
     using is_transparent = void;
     // Not kept in the nodes, which keeps a name's node small.

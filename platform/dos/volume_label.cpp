@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/cp437.h"
+#include "dos/dos_path.h"
 
 namespace platform::dos {
 namespace {
@@ -49,8 +50,7 @@ std::string fallback_label(const std::string& dir) {
     std::string name = dir.substr(dir.find_last_of('/') + 1);
     if (name.empty()) return "ROOT";
     std::string label = utf8_to_cp437(name);
-    for (char& c : label)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    for (char& c : label) c = fold(c);
     return finish(label);
 }
 

@@ -72,6 +72,9 @@ char* crt_getcwd(char* buf, size_t size);
 // are then found whatever their case; else the host path as it is. Null
 // when it does not fit in `size` bytes.
 char* crt_dospath(const char* host, char* buf, size_t size);
+// a to z upper-cased in place, as strupr did; every other byte stays, so
+// the letters of code page 437's upper half keep their case. Returns `s`.
+char* crt_strupr(char* s);
 
 // ---- names below a directory held open -------------------------------------
 // A directory is opened once, and every name below it is then found from it

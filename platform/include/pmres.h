@@ -5,6 +5,8 @@
 // eighths of its height, from the lower left corner.
 #pragma once
 
+#include <cstring>
+#include <span>
 #include <vector>
 
 #include "pmctl.h"
@@ -43,10 +45,26 @@ struct DLGTEMPLATE {
     PCSZ pszFont = nullptr;  // "size.Face"; nullptr: the default font
 };
 
+// One message of a program's message table.
+struct MESSAGETEMPLATE {
+    ULONG id;
+    PCSZ pszText;  // without a NUL in the resource: WinLoadMessage adds one
+};
+
 inline BOOL PlatformRegisterMenu(ULONG id, const MENUTEMPLATE& menu) {
     return PlatformRegisterResource(RT_MENU, id, &menu, sizeof menu);
 }
 
 inline BOOL PlatformRegisterDialog(ULONG id, const DLGTEMPLATE& dialog) {
     return PlatformRegisterResource(RT_DIALOG, id, &dialog, sizeof dialog);
+}
+
+// Every message of the table, each under its own id; FALSE when any one was
+// refused.
+inline BOOL PlatformRegisterMessages(std::span<const MESSAGETEMPLATE> messages) {
+    BOOL all = TRUE;
+    for (const MESSAGETEMPLATE& m : messages)
+        if (!PlatformRegisterResource(RT_MESSAGE, m.id, m.pszText, static_cast<ULONG>(std::strlen(m.pszText))))
+            all = FALSE;
+    return all;
 }

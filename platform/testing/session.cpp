@@ -103,41 +103,33 @@ SurfaceId HeadlessSession::surface_of(HWND hwnd, int& dx, int& dy) const {
     return top->top->surface_id;
 }
 
-void HeadlessSession::mouse_down(HWND hwnd, int x, int y, int button, uint32_t mods) {
+HostEvent HeadlessSession::pointer_at(HWND hwnd, int x, int y, HostEvent::Type type) const {
     int dx = 0, dy = 0;
     HostEvent e;
-    e.type = HostEvent::mouse_button;
+    e.type = type;
     e.surface = surface_of(hwnd, dx, dy);
     e.x = x + dx;
     e.y = y + dy;
+    return e;
+}
+
+void HeadlessSession::mouse_button(HWND hwnd, int x, int y, int button, uint32_t mods, bool down) {
+    HostEvent e = pointer_at(hwnd, x, y, HostEvent::mouse_button);
     e.button = button;
     e.mods = mods;
-    e.down = true;
+    e.down = down;
     tell(e);
+}
+
+void HeadlessSession::mouse_down(HWND hwnd, int x, int y, int button, uint32_t mods) {
+    mouse_button(hwnd, x, y, button, mods, true);
 }
 
 void HeadlessSession::mouse_up(HWND hwnd, int x, int y, int button, uint32_t mods) {
-    int dx = 0, dy = 0;
-    HostEvent e;
-    e.type = HostEvent::mouse_button;
-    e.surface = surface_of(hwnd, dx, dy);
-    e.x = x + dx;
-    e.y = y + dy;
-    e.button = button;
-    e.mods = mods;
-    e.down = false;
-    tell(e);
+    mouse_button(hwnd, x, y, button, mods, false);
 }
 
-void HeadlessSession::mouse_move(HWND hwnd, int x, int y) {
-    int dx = 0, dy = 0;
-    HostEvent e;
-    e.type = HostEvent::mouse_move;
-    e.surface = surface_of(hwnd, dx, dy);
-    e.x = x + dx;
-    e.y = y + dy;
-    tell(e);
-}
+void HeadlessSession::mouse_move(HWND hwnd, int x, int y) { tell(pointer_at(hwnd, x, y, HostEvent::mouse_move)); }
 
 void HeadlessSession::click(HWND hwnd, int x, int y, int button, uint32_t mods) {
     mouse_down(hwnd, x, y, button, mods);

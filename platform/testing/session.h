@@ -83,6 +83,9 @@ private:
     void watch();
     void tell(const HostEvent& e);
     SurfaceId surface_of(HWND hwnd, int& dx, int& dy) const;
+    // An event of the pointer at window coordinates of `hwnd`.
+    HostEvent pointer_at(HWND hwnd, int x, int y, HostEvent::Type type) const;
+    void mouse_button(HWND hwnd, int x, int y, int button, uint32_t mods, bool down);
 
     VirtualClock* clock_;
     HeadlessDriver* driver_;

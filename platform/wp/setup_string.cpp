@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "dos/dos_path.h"
+
 namespace platform::wp {
 
 std::map<std::string, std::string> parse_setup_string(std::string_view setup) {
@@ -10,8 +12,7 @@ std::map<std::string, std::string> parse_setup_string(std::string_view setup) {
     bool in_value = false;  // past the part's first unescaped '='
     auto take = [&] {
         if (in_value && !key.empty()) {
-            for (char& c : key)
-                if (c >= 'a' && c <= 'z') c = char(c - 32);
+            for (char& c : key) c = dos::fold(c);
             keys[key] = value;
         }
         key.clear();

@@ -19,7 +19,6 @@
 #include "monitor_resources.h"
 #include "pmctl.h"
 #include "pmhelp.h"
-#include "resources/dialogs.h"
 #include "shell.h"
 #include "testing/golden.h"
 #include "testing/scripted_user.h"

@@ -193,25 +193,26 @@ TEST_F(CopyThreadTest, FatalEndings) {
         const char* box;
         std::vector<std::string> installed;
     } cases[] = {
-        {"no command file", [&] { fs::remove(disk / "INSTALL.INS"); }, 1004, "Bad or missing INSTALL.INS file", {}},
+        {"no command file", [&] { fs::remove(disk / "INSTALL.INS"); }, MSG_BADCOMMANDFILE,
+         "Bad or missing INSTALL.INS file", {}},
         // Opening it for reading would wait for a writer that never comes.
         {"a command file that is a pipe",
          [&] {
              fs::remove(disk / "INSTALL.INS");
              mkfifo((disk / "INSTALL.INS").c_str(), 0600);
          },
-         1004, "Bad or missing INSTALL.INS file", {}},
-        {"a line too long", [&] { UseDisk("long_line.ins"); }, 1004, "Bad or missing INSTALL.INS file",
+         MSG_BADCOMMANDFILE, "Bad or missing INSTALL.INS file", {}},
+        {"a line too long", [&] { UseDisk("long_line.ins"); }, MSG_BADCOMMANDFILE, "Bad or missing INSTALL.INS file",
          {"README.TXT"}},
-        {"a file that cannot be copied", [&] { UseDisk("missing_file.ins"); }, 1013, "Error copying file.",
+        {"a file that cannot be copied", [&] { UseDisk("missing_file.ins"); }, MSG_COPYFAILED, "Error copying file.",
          {"README.TXT"}},
         {"a sub-directory that is a file",
          [&] {
              UseDisk("subdirs.ins");
              WriteFile(Installed("HELP"), "");
          },
-         1005, "Can't create destination directory", {}},
-        {"a destination on no drive", [&] { std::strcpy(install.installPath, "Q:\\ORVMON"); }, 1005,
+         MSG_NODESTINATION, "Can't create destination directory", {}},
+        {"a destination on no drive", [&] { std::strcpy(install.installPath, "Q:\\ORVMON"); }, MSG_NODESTINATION,
          "Can't create destination directory", {}},
     };
     for (const Case& c : cases) {
@@ -258,23 +259,23 @@ TEST_F(CopyThreadTest, NamesThatLeadOutsideTheInstallationAreRefused) {
         const char* line;
         long long id;
     } cases[] = {
-        {"..\\ESCAPE.TXT", 1013},
-        {"../ESCAPE.TXT", 1013},
-        {"DOCS\\..\\..\\ESCAPE.TXT", 1013},
-        {"DOCS/..", 1013},
-        {"..", 1013},
-        {"\\ESCAPE.TXT", 1013},
-        {"/ESCAPE.TXT", 1013},
-        {"C:ESCAPE.TXT", 1013},
-        {"c:\\ESCAPE.TXT", 1013},
-        {"~..", 1005},
-        {"~..\\AUTOSTART", 1005},
-        {"~../AUTOSTART", 1005},
-        {"~SUB\\..\\..\\AUTOSTART", 1005},
-        {"~SUB/..", 1005},
-        {"~\\AUTOSTART", 1005},
-        {"~/AUTOSTART", 1005},
-        {"~C:AUTOSTART", 1005},
+        {"..\\ESCAPE.TXT", MSG_COPYFAILED},
+        {"../ESCAPE.TXT", MSG_COPYFAILED},
+        {"DOCS\\..\\..\\ESCAPE.TXT", MSG_COPYFAILED},
+        {"DOCS/..", MSG_COPYFAILED},
+        {"..", MSG_COPYFAILED},
+        {"\\ESCAPE.TXT", MSG_COPYFAILED},
+        {"/ESCAPE.TXT", MSG_COPYFAILED},
+        {"C:ESCAPE.TXT", MSG_COPYFAILED},
+        {"c:\\ESCAPE.TXT", MSG_COPYFAILED},
+        {"~..", MSG_NODESTINATION},
+        {"~..\\AUTOSTART", MSG_NODESTINATION},
+        {"~../AUTOSTART", MSG_NODESTINATION},
+        {"~SUB\\..\\..\\AUTOSTART", MSG_NODESTINATION},
+        {"~SUB/..", MSG_NODESTINATION},
+        {"~\\AUTOSTART", MSG_NODESTINATION},
+        {"~/AUTOSTART", MSG_NODESTINATION},
+        {"~C:AUTOSTART", MSG_NODESTINATION},
     };
     for (const Case& c : cases) {
         Empty(drive.path());
@@ -284,7 +285,7 @@ TEST_F(CopyThreadTest, NamesThatLeadOutsideTheInstallationAreRefused) {
         WriteFile(disk / "DISK1/INSTALL.INS", std::string(c.line) + "\nESCAPE.TXT\n");
         std::strcpy(install.commandFile, "A:\\DISK1\\INSTALL.INS");
         std::strcpy(install.sourceDir, "A:\\DISK1\\");
-        user.on_box(c.id == 1013 ? "Error copying file." : "Can't create destination directory").press("OK");
+        user.on_box(c.id == MSG_COPYFAILED ? "Error copying file." : "Can't create destination directory").press("OK");
         RunInstallation();
         EXPECT_EQ(Endings(), (std::vector<Post>{Fatal(c.id)})) << c.line;
         std::string name = c.line[0] == '~' ? c.line + 1 : c.line;

@@ -20,6 +20,7 @@
 #include "dos/drive_map.h"
 #include "install_messages.h"
 #include "install_state.h"
+#include "resources/installer_resources.h"
 #include "resources/message_table.h"
 #include "status_lines.h"
 #include "unfinished_copy.h"

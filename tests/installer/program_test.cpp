@@ -294,7 +294,7 @@ TEST_F(ProgramTest, TheWindowsLookAsTheirGoldenPictures) {
         EXPECT_TRUE(platform::testing::MatchesGolden(session.capture(dlg), Golden("path_dialog")));
         u.press(dlg, "Install");
     });
-    // Part-way: the first file copied, 57 % of the total, the question for
+    // Under way: the first file copied, 57 % of the total, the question for
     // the second disk open over the window.
     user.on_box("Insert disk 2").then([&](ScriptedUser& u, HWND box) {
         session.run_until_idle();

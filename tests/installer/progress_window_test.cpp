@@ -51,7 +51,7 @@ TEST_F(ProgressWindowTest, TheScaleHasItsTicksAndLabelsWhereThePartSays) {
     EXPECT_NE(s.at(0, 0), black) << "a rounded corner";
     // The labels stand below the scale: 0% from x = 8, 100% ending at cx - 8.
     HPS hps = WinGetPS(install.hwndProgress);
-    LONG L = install.progress.fontMetrics.lMaxBaselineExt, w100 = StringWidth(hps, "100%");
+    LONG L = install.progress.fontMetrics.lMaxBaselineExt, w100 = TextWidth(hps, "100%");
     WinReleasePS(hps);
     auto ink = [&](int x0, int x1) {
         for (int x = x0; x < x1; ++x)

@@ -33,7 +33,7 @@ protected:
     }
     LONG Width(PCSZ text) {
         HPS hps = WinGetPS(window);
-        LONG w = StringWidth(hps, text);
+        LONG w = TextWidth(hps, text);
         WinReleasePS(hps);
         return w;
     }
@@ -90,13 +90,13 @@ TEST_F(StatusDisplayTest, TheSixthTextScrollsTheFirstOutAndAnUnknownMessageIsNam
 
 // The original measured only code points 0 to 127; the others are measured
 // as the font draws them.
-TEST_F(StatusDisplayTest, StringWidthMeasuresEveryCodePointFromOneTable) {
+TEST_F(StatusDisplayTest, TextWidthMeasuresEveryCodePointAsTheFontDrawsIt) {
     HPS hps = WinGetPS(window);
     LONG widths[256];
     GpiQueryWidthTable(hps, 0, 256, widths);
     EXPECT_GT(widths[0x82], 0);
-    EXPECT_EQ(StringWidth(hps, "\x82t\xE9"), widths[0x82] + widths['t'] + widths[0xE9]);
-    EXPECT_EQ(StringWidth(hps, ""), 0);
+    EXPECT_EQ(TextWidth(hps, "\x82t\xE9"), widths[0x82] + widths['t'] + widths[0xE9]);
+    EXPECT_EQ(TextWidth(hps, ""), 0);
     WinReleasePS(hps);
 }
 

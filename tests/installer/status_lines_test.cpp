@@ -1,10 +1,11 @@
 #include "installer_fixture.h"
+#include "texts.h"
 
 using namespace installer_test;
 
 namespace {
 
-TEST(FillMessage, FillsEachPercentSInTurnAndCutsWhatIsTooLong) {
+TEST(FillMessage, FillsEachPercentSInTurnAndNothingElse) {
     PCSZ two[] = {"ORVMON.EXE", "C:\\ORVMON\\ORVMON.EXE"};
     struct Case {
         const char* format;
@@ -18,20 +19,9 @@ TEST(FillMessage, FillsEachPercentSInTurnAndCutsWhatIsTooLong) {
         {"100% %d %n %x %", 2, "100% %d %n %x %"},  // never a printf format
         {"", 2, ""},
     };
-    for (const Case& c : cases) {
-        CHAR out[CCHTEXT];
-        FillMessage(out, sizeof out, c.format, two, c.args);
-        EXPECT_EQ(std::string(out), c.text) << c.format;
-    }
-    PCSZ formatLike[] = {"%s%n"};
-    CHAR filled[CCHTEXT];
-    FillMessage(filled, sizeof filled, "Source: %s", formatLike, 1);
-    EXPECT_STREQ(filled, "Source: %s%n") << "an argument is never read as a format";
-    const std::string name(60, 'N');
-    PCSZ longArgs[] = {name.c_str(), "C:\\ORVMON\\X"};
-    CHAR out[CCHTEXT];
-    FillMessage(out, sizeof out, "Copying %s to %s", longArgs, 2);
-    EXPECT_EQ(std::string(out), ("Copying " + name + " to C:\\ORVMON\\X").substr(0, 76) + "...");
+    for (const Case& c : cases) EXPECT_EQ(FillMessage(c.format, std::span(two, c.args)), c.text) << c.format;
+    EXPECT_EQ(FillMessage("Source: %s", {"%s%n"}), "Source: %s%n") << "an argument is never read as a format";
+    EXPECT_EQ(FillMessage("Copying %s to %s", {nullptr, "C:"}), "Copying  to C:");
 }
 
 class StatusLinesTest : public InstallerTest {};
@@ -45,11 +35,11 @@ TEST_F(StatusLinesTest, TheSixthLineScrollsTheFirstOut) {
 }
 
 TEST_F(StatusLinesTest, MessagesAreFormattedFromTheTableAndCutTo79) {
-    FormatStatusMessage(1010, "ORVMON.HLP", "C:\\ORVMON\\ORVMON.HLP");
-    FormatStatusMessage(1015);
+    FormatStatusMessage(MSG_COPYING, "ORVMON.HLP", "C:\\ORVMON\\ORVMON.HLP");
+    FormatStatusMessage(MSG_CANCELEDBYOPERATOR);
     FormatStatusMessage(1009, "ignored");
     const std::string name(70, 'n');
-    FormatStatusMessage(1010, name.c_str(), "C:\\ORVMON\\X");
+    FormatStatusMessage(MSG_COPYING, name.c_str(), "C:\\ORVMON\\X");
     std::vector<std::string> lines = StatusLines();
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], "Copying ORVMON.HLP to C:\\ORVMON\\ORVMON.HLP");

@@ -135,7 +135,7 @@ TEST_F(WindowMessagesTest, EveryEndingShowsItsBoxThenQuits) {
         bool alarm;
     } cases[] = {
         {"done", [&] { WinPostMsg(main, UM_INSTALLDONE, nullptr, nullptr); }, "Installation complete!", MB_OK, false},
-        {"fatal", [&] { WinPostMsg(main, UM_FATALERROR, MPFROMLONG(1013), nullptr); }, "Error copying file.",
+        {"fatal", [&] { WinPostMsg(main, UM_FATALERROR, MPFROMLONG(MSG_COPYFAILED), nullptr); }, "Error copying file.",
          MB_OK | MB_ICONHAND, true},
         {"cancel", [&] { WinPostMsg(main, WM_COMMAND, MPFROMSHORT(DID_CANCEL), nullptr); },
          "Installation canceled by operator!", MB_OK, false},

@@ -20,6 +20,8 @@
 #include <sstream>
 #include <thread>
 
+#include "xvfb.h"
+
 namespace sdl_test {
 
 namespace {
@@ -105,38 +107,18 @@ bool on_path(const std::string& program) {
     return false;
 }
 
-// Xvfb writes the display number it took to -displayfd once it accepts
-// clients, so parallel tests never race for a number.
 XServer::XServer(bool window_manager, int width, int height) : width_(width), height_(height) {
     char log[] = "/tmp/sdl_test_x_XXXXXX";
     int log_fd = mkstemp(log);
     if (log_fd < 0) return;
     close(log_fd);
     log_path_ = log;
-    int fds[2];
-    if (pipe(fds) != 0) return;
     std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    xvfb_ = fork();
-    if (xvfb_ == 0) {
-        close(fds[0]);
-        output_to(log_path_);
-        std::string fd = std::to_string(fds[1]);
-        // -noreset: the root window's properties (resources, keyboard
-        // layout) survive the moments no client is connected.
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset", "-screen", "0",
-               screen.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    std::string number, after;
-    if (!read_line(fds[0], after, number, after_ms(20000))) number.clear();
-    close(fds[0]);
-    if (number.empty()) {
+    xvfb_ = StartXvfb(screen, log_path_.c_str(), name_);
+    if (xvfb_ < 0) {
         std::ofstream(log_path_, std::ios::app) << "(Xvfb gave no display number)\n";
-        stop(xvfb_);
         return;
     }
-    name_ = ":" + number;
     if (window_manager && !start_window_manager()) {
         std::ofstream(log_path_, std::ios::app) << "(openbox did not take the display)\n";
         stop(xvfb_);
