@@ -75,15 +75,15 @@ std::string head(HWND hwnd, ULONG msg, const std::string& how) {
     return std::string(h) + " " + message_name(msg) + " " + how;
 }
 
-// The parts of mp1 and mp2 a row may compare.
-struct Part {
+// The fields of mp1 and mp2 a row may compare: whole or a half.
+struct Field {
     unsigned flag;
     const char* name;
     bool second;  // of mp2
     int shift;
     uintptr_t mask;
 };
-constexpr Part parts[] = {
+constexpr Field fields[] = {
     {mp1, "mp1", false, 0, ~uintptr_t{0}},
     {mp1_short1, "SHORT1 of mp1", false, 0, 0xFFFF},
     {mp1_short2, "SHORT2 of mp1", false, 16, 0xFFFF},
@@ -92,14 +92,14 @@ constexpr Part parts[] = {
     {mp2_short2, "SHORT2 of mp2", true, 16, 0xFFFF},
 };
 
-uintptr_t part_of(const Part& p, uintptr_t mp1v, uintptr_t mp2v) {
+uintptr_t field_of(const Field& p, uintptr_t mp1v, uintptr_t mp2v) {
     return ((p.second ? mp2v : mp1v) >> p.shift) & p.mask;
 }
 
 std::string describe_row(const Expected& e) {
     std::string out = head(e.hwnd, e.msg, routes(e.how));
-    for (const Part& p : parts)
-        if (e.how & p.flag) out += std::string(", ") + p.name + " " + hex(part_of(p, e.mp1.value, e.mp2.value));
+    for (const Field& p : fields)
+        if (e.how & p.flag) out += std::string(", ") + p.name + " " + hex(field_of(p, e.mp1.value, e.mp2.value));
     if (e.how & optional) out += ", optional";
     return out;
 }
@@ -123,9 +123,9 @@ bool same_head(const Expected& e, const core::SpyRecord& r) {
 std::string difference(const Expected& e, const core::SpyRecord& r) {
     uintptr_t got1 = reinterpret_cast<uintptr_t>(r.mp1), got2 = reinterpret_cast<uintptr_t>(r.mp2);
     std::string out;
-    for (const Part& p : parts) {
+    for (const Field& p : fields) {
         if (!(e.how & p.flag)) continue;
-        uintptr_t want = part_of(p, e.mp1.value, e.mp2.value), got = part_of(p, got1, got2);
+        uintptr_t want = field_of(p, e.mp1.value, e.mp2.value), got = field_of(p, got1, got2);
         if (want != got)
             out += std::string(out.empty() ? "" : ", ") + p.name + " is " + hex(got) + ", not " + hex(want);
     }
