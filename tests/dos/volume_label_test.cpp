@@ -68,7 +68,7 @@ TEST_F(LabelFinderTest, FindsTheLinkOfTheDevice) {
     EXPECT_EQ(finder.label_of(dir / "sdc1"), "a label far");
     EXPECT_EQ(finder.label_of(dir / "sdd1"), "");
     EXPECT_EQ(volume_label(finder, dir / "sdd1", "/media/alice/stick"), "STICK");
-    EXPECT_EQ(volume_label(finder, "", "/"), "ROOT");
+    EXPECT_EQ(volume_label(finder, {""}, "/"), "ROOT");
 }
 
 TEST_F(LabelFinderTest, AnotherMediumInTheSameSlotIsReadAfresh) {
