@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "command_line.h"
+#include "command_runs.h"
 #include "monitor_state.h"
 #include "shell.h"
 
@@ -11,12 +13,25 @@ namespace {
 
 const char helpText[] =
     "Usage: orvmon [--help | --version]\n"
+    "       orvmon --check [--quiet] [--notify] [--textfile DIR]\n"
+    "       orvmon --list [--bytes | --json]\n"
     "\n"
     "Shows the free space of your drives in a window, one bar a drive, and\n"
     "warns with a message and two tones when a drive falls below the minimum\n"
     "you set for it (Options, Drive limits). Settings are kept in ORVMON.INI\n"
     "beside the program, or in ~/.config/orvane when that folder cannot be\n"
-    "written or lies under /usr.\n";
+    "written or lies under /usr.\n"
+    "\n"
+    "Without a window, with the same settings:\n"
+    "  --check          print a line for each watched drive below its minimum;\n"
+    "                   exit 0 when none is, 1 when one is, 2 on an error (the\n"
+    "                   settings cannot be read, a drive does not answer)\n"
+    "  --quiet          print nothing; the exit status alone tells\n"
+    "  --notify         also show a desktop notification for each low drive\n"
+    "  --textfile DIR   also write DIR/orvane.prom for node_exporter\n"
+    "  --list           every drive letter: label, size, free space, minimum\n"
+    "  --bytes          sizes in bytes\n"
+    "  --json           one JSON object a drive, sizes in bytes\n";
 
 // The program's own file as the system knows it, whatever the current
 // directory and however it was started, so the profile beside it is found.
@@ -29,10 +44,23 @@ void OwnPath(const char* argv0, char* path, size_t size) {
     std::snprintf(path, size, "%s", argv0 ? argv0 : "");
 }
 
+// The runs without a window: they need the drives and the profile, never
+// the window system. -1 when the command line asks for the window.
+int RunCommandLine(int argc, char** argv, const char* programPath) {
+    CommandLine line = ReadCommandLine(argc, argv);
+    if (!line.error.empty()) {
+        std::fprintf(stderr, "orvmon: %s (see orvmon --help)\n", line.error.c_str());
+        return checkFailed;
+    }
+    if (line.run == CommandRun::check) return RunCheck(line, programPath);
+    if (line.run == CommandRun::list) return RunList(line, programPath);
+    return -1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Anything else on the command line is ignored, as it always was.
+    // Anything else the window does not know is ignored, as it always was.
     if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
         std::fputs(helpText, stdout);
         return 0;
@@ -44,6 +72,7 @@ int main(int argc, char** argv) {
 
     char path[4096];
     OwnPath(argc > 0 ? argv[0] : nullptr, path, sizeof path);
+    if (int status = RunCommandLine(argc, argv, path); status >= 0) return status;
     if (int failed = StartMonitor(path)) return failed;
     QMSG qmsg;
     while (WinGetMsg(monitor.hab, &qmsg, 0, 0, 0)) WinDispatchMsg(monitor.hab, &qmsg);
