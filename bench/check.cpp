@@ -109,7 +109,8 @@ void Program(benchmark::State& state, const char* option) {
     std::vector<std::string> env = {"HOME=" + (f.dir / "C").string(), "XDG_CONFIG_HOME=" + (f.dir / "config").string(),
                                     "ORVANE_DRIVE_MAP=" + (f.dir / "drives").string(), "PATH=/usr/bin:/bin"};
     int status = RunProgram({program, option}, env);
-    if (status != 0) state.SkipWithError(("orvmon " + std::string(option) + " exited with " + std::to_string(status)).c_str());
+    if (status != 0)
+        state.SkipWithError(("orvmon " + std::string(option) + " exited with " + std::to_string(status)).c_str());
     for (auto _ : state) benchmark::DoNotOptimize(RunProgram({program, option}, env));
 }
 

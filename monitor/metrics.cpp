@@ -11,7 +11,8 @@ struct Family {
     const char* name;
     const char* help;
 };
-constexpr Family freeBytes{"orvane_drive_free_bytes", "Free space of the drive: what an unprivileged user may still write."};
+constexpr Family freeBytes{"orvane_drive_free_bytes",
+                           "Free space of the drive: what an unprivileged user may still write."};
 constexpr Family sizeBytes{"orvane_drive_size_bytes", "Size of the drive's file system."};
 constexpr Family minimumBytes{"orvane_drive_minimum_bytes", "The drive's minimum free space, set in the monitor."};
 constexpr Family lowDrive{"orvane_drive_low", "1 when the drive's free space is below its minimum, else 0."};

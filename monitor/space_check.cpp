@@ -65,7 +65,8 @@ int RunCheck(const CommandLine& line, const char* programPath) {
     std::fflush(stdout);
 
     if (!line.textfile.empty()) {
-        std::string why = WriteMetricsFile(std::filesystem::absolute(line.textfile).string(), MetricsText(reports, !failed));
+        std::string folder = std::filesystem::absolute(line.textfile).string();
+        std::string why = WriteMetricsFile(folder, MetricsText(reports, !failed));
         if (!why.empty()) {
             std::fprintf(stderr, "orvmon: cannot write the metrics: %s\n", why.c_str());
             failed = true;

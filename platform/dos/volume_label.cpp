@@ -87,7 +87,9 @@ std::string LabelFinder::label_of(const LabelSource& source, Millis deadline) {
     // FIFO may act on being opened (a tape rewinds, a writer is awaited).
     struct stat st;
     std::string label;
-    if (!source.device.empty() && ::stat(source.device.c_str(), &st) == 0 && (S_ISBLK(st.st_mode) || S_ISREG(st.st_mode))) {
+    bool holds_file_system = !source.device.empty() && ::stat(source.device.c_str(), &st) == 0 &&
+                             (S_ISBLK(st.st_mode) || S_ISREG(st.st_mode));
+    if (holds_file_system) {
         auto probed = std::make_shared<std::string>();
         auto answer = run_probe("label " + source.device, [probed, device = source.device] {
             *probed = probe_label(device);

@@ -121,8 +121,9 @@ TEST_F(FileSystemLabel, UdevsLinkComesFirstAndTheProbeStandsInWhereThereIsNone) 
     LabelFinder finder(dir / "by-label");
     EXPECT_EQ(finder.label_of({image, 1}), "DATADISK");
     EXPECT_EQ(volume_label(finder, {image, 1}, "/mnt/data"), "DATADISK") << "not the mount point's name";
-    fs::create_symlink(image, dir.path() / "by-label" / "FROM\\x20UDEV");
-    fs::last_write_time(dir.path() / "by-label", fs::last_write_time(dir.path() / "by-label") + std::chrono::seconds(1));
+    fs::path links = dir.path() / "by-label";
+    fs::create_symlink(image, links / "FROM\\x20UDEV");
+    fs::last_write_time(links, fs::last_write_time(links) + std::chrono::seconds(1));
     EXPECT_EQ(finder.label_of({image, 1}), "FROM UDEV");
 }
 

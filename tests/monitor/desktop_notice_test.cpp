@@ -32,8 +32,9 @@ protected:
 TEST_F(DesktopNotices, EachNoticeReachesTheServiceAsCriticalWithTheMonitorsIcon) {
     NotificationService service(bus.address());
     ASSERT_TRUE(service.ready());
-    EXPECT_EQ(SendDesktopNotices({{"Remaining space on drive D is 1.20 GiB", "D: /mnt/data: 1.20 GiB free, minimum 2.00 GiB"},
-                                  {"Remaining space on drive E is 10.0 MiB", "E: 10.0 MiB free, minimum 20.0 MiB"}}),
+    EXPECT_EQ(SendDesktopNotices(
+                  {{"Remaining space on drive D is 1.20 GiB", "D: /mnt/data: 1.20 GiB free, minimum 2.00 GiB"},
+                   {"Remaining space on drive E is 10.0 MiB", "E: 10.0 MiB free, minimum 20.0 MiB"}}),
               "");
     std::vector<Received> got = service.received();
     ASSERT_EQ(got.size(), 2u);

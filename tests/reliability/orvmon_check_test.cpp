@@ -44,7 +44,8 @@ protected:
         struct statvfs st;
         ASSERT_EQ(statvfs(data().c_str(), &st), 0);
         uint64_t totalK = uint64_t(st.f_blocks) * st.f_frsize / 1024;
-        if (totalK > 0xFFFFFFFFull) GTEST_SKIP() << "the temporary folder's file system is larger than a minimum can be";
+        if (totalK > 0xFFFFFFFFull)
+            GTEST_SKIP() << "the temporary folder's file system is larger than a minimum can be";
         MonitorSettings s = OrvmonRun::Watching(D);
         s.minimumFreeK[3] = static_cast<ULONG>(totalK - 1024);
         run.store(s);
@@ -65,6 +66,7 @@ TEST_F(OrvmonCheck, ChecksTheWatchedDrivesWithoutADisplay) {
     EXPECT_EQ(done.out + done.err, "") << "the window system was never asked for";
 
     ASSERT_NO_FATAL_FAILURE(make_d_low());
+    if (IsSkipped()) return;
     done = run.run({"--check"});
     EXPECT_EQ(done.status, 1) << done.err;
     expect_low_line(done.out);
@@ -77,6 +79,7 @@ TEST_F(OrvmonCheck, ChecksTheWatchedDrivesWithoutADisplay) {
 
 TEST_F(OrvmonCheck, WritesMetricsForTheCollector) {
     ASSERT_NO_FATAL_FAILURE(make_d_low());
+    if (IsSkipped()) return;
     fs::create_directories(run.dir() / "metrics");
     OrvmonRun::Finished done = run.run({"--check", "--textfile", (run.dir() / "metrics").string()});
     EXPECT_EQ(done.status, 1) << done.err;
@@ -119,6 +122,7 @@ TEST_F(OrvmonCheck, WrongOptionsAreToldAndOpenNoWindow) {
 
 TEST_F(OrvmonCheck, NotifiesTheSessionOrSaysThereIsNone) {
     ASSERT_NO_FATAL_FAILURE(make_d_low());
+    if (IsSkipped()) return;
     OrvmonRun::Finished done = run.run({"--check", "--notify"});
     EXPECT_EQ(done.status, 1) << "the check's status, notified or not";
     expect_low_line(done.out);
@@ -157,8 +161,8 @@ TEST_F(OrvmonCheck, ADriveThatHangsIsToldAndTheCheckEnds) {
 TEST_F(OrvmonCheck, ALoopMountedFileSystemShowsItsOwnLabel) {
     fs::path image = run.dir() / "disk.img", mountpoint = run.dir() / "mnt";
     fs::create_directories(mountpoint);
-    std::string make = "PATH=$PATH:/usr/sbin:/sbin; truncate -s 4M '" + image.string() + "' && mkfs.ext4 -q -L DATADISK '" +
-                       image.string() + "' >/dev/null 2>&1";
+    std::string make = "PATH=$PATH:/usr/sbin:/sbin; truncate -s 4M '" + image.string() +
+                       "' && mkfs.ext4 -q -L DATADISK '" + image.string() + "' >/dev/null 2>&1";
     if (std::system(make.c_str()) != 0) GTEST_SKIP() << "mkfs.ext4 is not installed (package e2fsprogs)";
     std::ofstream(run.drive_map()) << "";
     OrvmonRun::Finished done = run.run(
@@ -171,7 +175,7 @@ TEST_F(OrvmonCheck, ALoopMountedFileSystemShowsItsOwnLabel) {
     std::istringstream lines(done.out);
     std::string found;
     for (std::string line; std::getline(lines, line);)
-        if (line.size() > mountpoint.string().size() && line.ends_with("  mount   " + mountpoint.string())) found = line;
+        if (line.ends_with("  mount   " + mountpoint.string())) found = line;
     EXPECT_NE(found.find("DATADISK"), std::string::npos) << done.out;
 }
 
