@@ -1,6 +1,9 @@
 #include "command_line.h"
 
+#include <cstdio>
 #include <string_view>
+
+#include "command_runs.h"
 
 namespace {
 
@@ -65,4 +68,15 @@ CommandLine ReadCommandLine(int argc, char** argv) {
         line.textfile = folder;
     }
     return line;
+}
+
+int RunCommandLine(int argc, char** argv, const char* programPath) {
+    CommandLine line = ReadCommandLine(argc, argv);
+    if (!line.error.empty()) {
+        std::fprintf(stderr, "orvmon: %s (see orvmon --help)\n", line.error.c_str());
+        return checkFailed;
+    }
+    if (line.run == CommandRun::check) return RunCheck(line, programPath);
+    if (line.run == CommandRun::list) return RunList(line, programPath);
+    return -1;
 }

@@ -23,3 +23,8 @@ CommandLine ReadCommandLine(int argc, char** argv);
 
 // The exit statuses of --check and of a wrong command line.
 inline constexpr int checkAllClear = 0, checkLow = 1, checkFailed = 2;
+
+// The runs without a window: they need the drives and the profile, never
+// the window system. Their exit status, after a line on standard error for
+// a wrong command line; -1 when the command line asks for the window.
+int RunCommandLine(int argc, char** argv, const char* programPath);

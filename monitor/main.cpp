@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "command_line.h"
-#include "command_runs.h"
 #include "monitor_state.h"
 #include "shell.h"
 
@@ -42,19 +41,6 @@ void OwnPath(const char* argv0, char* path, size_t size) {
         return;
     }
     std::snprintf(path, size, "%s", argv0 ? argv0 : "");
-}
-
-// The runs without a window: they need the drives and the profile, never
-// the window system. -1 when the command line asks for the window.
-int RunCommandLine(int argc, char** argv, const char* programPath) {
-    CommandLine line = ReadCommandLine(argc, argv);
-    if (!line.error.empty()) {
-        std::fprintf(stderr, "orvmon: %s (see orvmon --help)\n", line.error.c_str());
-        return checkFailed;
-    }
-    if (line.run == CommandRun::check) return RunCheck(line, programPath);
-    if (line.run == CommandRun::list) return RunList(line, programPath);
-    return -1;
 }
 
 }  // namespace
