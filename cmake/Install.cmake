@@ -4,6 +4,8 @@
 #                                   never bin/install, which is install(1)
 #   share/orvane/ORVMON.HLP         the help library, found through $XDG_DATA_DIRS
 #   share/applications/, share/icons/hicolor/, share/metainfo/, share/man/
+#   lib/systemd/user/ under /usr, else share/systemd/user/: the check's
+#                                   timer and service, off until enabled
 include(GNUInstallDirs)
 
 # One name for the desktop entry, the icon and the AppStream component.
@@ -59,6 +61,27 @@ function(orvane_install_rules)
   # gives; a test keeps it the picture the monitor draws.
   configure_file(${dist}/screenshots/orvmon-main-window.png
                  ${out}/screenshots/orvmon-main-window.png COPYONLY)
+
+  # The user timer that runs orvmon --check. The service names the program
+  # by its full path, known only once `cmake --install --prefix` is run.
+  # Under /usr the units go where packages put them; under any other prefix
+  # to share/systemd/user, which the user's systemd reads from ~/.local
+  # (XDG_DATA_HOME) and /usr/local (XDG_DATA_DIRS) alike.
+  # Made straight at its place: written into the build directory, it would
+  # be left there owned by root after `sudo make install`.
+  if(TARGET orvmon)
+    install(CODE "
+      if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+        set(unit_dir \${CMAKE_INSTALL_PREFIX}/lib/systemd/user)
+      else()
+        set(unit_dir \${CMAKE_INSTALL_PREFIX}/share/systemd/user)
+      endif()
+      set(ORVMON_PROGRAM \${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/orvmon)
+      message(STATUS \"Installing: \$ENV{DESTDIR}\${unit_dir}/orvmon-check.service\")
+      configure_file(${dist}/systemd/orvmon-check.service.in \$ENV{DESTDIR}\${unit_dir}/orvmon-check.service @ONLY)
+      list(APPEND CMAKE_INSTALL_MANIFEST_FILES \${unit_dir}/orvmon-check.service)
+      file(INSTALL DESTINATION \${unit_dir} TYPE FILE FILES ${dist}/systemd/orvmon-check.timer)")
+  endif()
 
   # What scripts/deb needs besides the install tree.
   configure_file(${dist}/debian/control.in ${out}/debian/control @ONLY)

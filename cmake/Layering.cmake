@@ -6,8 +6,8 @@
 #             listed in a CMakeLists.txt or not)
 #     1. no include path with a ".." in it, nor an absolute one;
 #     2. a header of a library from outside (SDL, X11, FreeType,
-#        fontconfig, libmount, libpng) only in the unit that owns it, and
-#        none in the programs; a header of ours only where the unit's
+#        fontconfig, libmount, libblkid, libsystemd, libpng) only in the
+#        unit that owns it, and none in the programs; a header of ours only where the unit's
 #        compiler could find it: a service sees those below it, a program
 #        the public headers, common/ and its own, never the other
 #        program's.
@@ -68,12 +68,16 @@ set(layering_owner_x11 drivers)
 set(layering_owner_freetype gpi)
 set(layering_owner_fontconfig gpi)
 set(layering_owner_mount dos)
+set(layering_owner_blkid dos)
+set(layering_owner_systemd wp)
 set(layering_owner_png testing)
 layering_rule(header sdl2 "^SDL2?/|^SDL(_[A-Za-z0-9_]+)?\\.h$")
 layering_rule(header x11 "^X11/")
 layering_rule(header freetype "^ft2build\\.h$|^freetype2?/|^FT_[A-Z0-9_]+_H$")
 layering_rule(header fontconfig "^fontconfig/")
 layering_rule(header mount "^libmount/|^libmount\\.h$")
+layering_rule(header blkid "^blkid/|^blkid\\.h$")
+layering_rule(header systemd "^systemd/")
 layering_rule(header png "^png\\.h$|^pngconf\\.h$|^pnglibconf\\.h$|^libpng[0-9]*/")
 
 # layering_extern(LIBRARY file...): the shared library (the first file) the
@@ -85,7 +89,7 @@ endfunction()
 # Which of them a unit owns.
 function(layering_owned_by unit out)
   set(owned "")
-  foreach(lib sdl2 x11 freetype fontconfig mount png)
+  foreach(lib sdl2 x11 freetype fontconfig mount blkid systemd png)
     if(layering_owner_${lib} STREQUAL unit)
       list(APPEND owned ${lib})
     endif()

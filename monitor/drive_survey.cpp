@@ -4,19 +4,12 @@
 #include <cstdio>
 
 #include "doscalls.h"
+#include "drive_reading.h"
 #include "gauge.h"
 #include "monitor_resources.h"
 #include "monitor_state.h"
 #include "pmctl.h"
 #include "sizes.h"
-
-namespace {
-// K of 1024 bytes from the true byte count, which can need 80 bits.
-uint64_t KiloBytes(const FSALLOCATE& fsa, ULONG units) {
-    unsigned __int128 bytes = static_cast<unsigned __int128>(fsa.cSectorUnit) * units * fsa.cbSector;
-    return static_cast<uint64_t>(std::min<unsigned __int128>(bytes / 1024, UINT64_MAX));
-}
-}  // namespace
 
 void SurveyDrives(HPS hps, const MonitorSettings& settings, SHORT clientWidth, SHORT clientHeight) {
     if (monitor.rowsMoved) {
@@ -35,14 +28,13 @@ void SurveyDrives(HPS hps, const MonitorSettings& settings, SHORT clientWidth, S
     int widest = NumberDigits(0, units);
     for (int n = 0; n < 26; ++n) {
         if (!(watched & (1u << n))) continue;
-        FSALLOCATE fsa;
+        DriveReading reading;
         // A drive that cannot answer draws no row; the next takes its place.
-        if (DosQueryFSInfo(n + 1, FSIL_ALLOC, &fsa, sizeof fsa) != 0) continue;
-        FSINFO volume{};
-        DosQueryFSInfo(n + 1, FSIL_VOLSER, &volume, sizeof volume);
+        if (!ReadDrive(n, reading)) continue;
+        const FSINFO& volume = reading.volume;
 
-        monitor.driveTotalK[n] = KiloBytes(fsa, fsa.cUnit);
-        uint64_t freeK = KiloBytes(fsa, fsa.cUnitAvail);
+        monitor.driveTotalK[n] = reading.totalK;
+        uint64_t freeK = reading.freeK;
         // A drive larger than the column allows for still shows its number
         // whole; the pass after this one lays every row out at its width.
         int digits = NumberDigits(monitor.driveTotalK[n], units);

@@ -6,6 +6,7 @@
 
 #include "crt.h"
 #include "core/clock.h"
+#include "core/cp437.h"
 #include "dos/dos_path.h"
 #include "dos/drive_map.h"
 #include "dos/fs_provider.h"
@@ -63,3 +64,5 @@ char* crt_dospath(const char* host, char* buf, size_t size) {
     platform::dos::drive_map()->refresh(platform::clock().now() + platform::dos::query_budget);
     return copy_out(platform::dos::dos_path_of(host), buf, size);
 }
+
+std::string crt_host_text(std::string_view cp437) { return platform::cp437_to_utf8(cp437); }

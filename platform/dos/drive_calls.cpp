@@ -32,7 +32,7 @@ APIRET DosQueryFSInfo(ULONG disknum, ULONG infolevel, PVOID pBuf, ULONG cbBuf) {
 
     if (infolevel == FSIL_VOLSER) {
         FSINFO info{};
-        std::string label = provider->label(n);
+        std::string label = provider->label(n, deadline);
         if (label.size() > label_length) label.resize(label_length);
         info.vol.cch = static_cast<BYTE>(label.size());
         std::memcpy(info.vol.szVolLabel, label.data(), label.size());
@@ -48,6 +48,18 @@ APIRET DosQueryFSInfo(ULONG disknum, ULONG infolevel, PVOID pBuf, ULONG cbBuf) {
     Allocation a = allocation_for(answer->total_bytes, answer->free_bytes, answer->block_size);
     FSALLOCATE record{0, a.sectors_per_unit, a.units, a.units_free, a.bytes_per_sector};
     std::memcpy(pBuf, &record, sizeof record);
+    return NO_ERROR;
+}
+
+APIRET DosQueryDriveMapping(ULONG disknum, PULONG pflKind, PSZ pszHostPath, ULONG cbHostPath) {
+    if (!pflKind || !pszHostPath) return ERROR_INVALID_PARAMETER;
+    if (disknum > 26) return ERROR_INVALID_DRIVE;
+    int n = disknum == 0 ? current_drive() : static_cast<int>(disknum) - 1;
+    std::optional<Drive> drive = fs_provider()->mapping(n);
+    if (!drive) return ERROR_INVALID_DRIVE;
+    if (drive->path.size() >= cbHostPath) return ERROR_BUFFER_OVERFLOW;
+    *pflKind = drive->kind == DriveKind::dir ? DRIVE_FOLDER : DRIVE_MOUNT;
+    std::memcpy(pszHostPath, drive->path.c_str(), drive->path.size() + 1);
     return NO_ERROR;
 }
 

@@ -68,10 +68,16 @@ FsAnswer FakeFsProvider::measure(int n) {
 }
 
 // As set, however long, so that tests see the drive call keep it to size.
-std::string FakeFsProvider::label(int n) {
+std::string FakeFsProvider::label(int n, Millis) {
     std::lock_guard lock(mutex_);
     if (!drives_[n]) return {};
     return drives_[n]->label;
+}
+
+std::optional<Drive> FakeFsProvider::mapping(int n) {
+    std::lock_guard lock(mutex_);
+    if (!drives_[n] || drives_[n]->mount_point.empty()) return std::nullopt;
+    return Drive{DriveKind::mount, drives_[n]->mount_point};
 }
 
 }  // namespace platform::dos

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/clock.h"
+#include "dos/drive_letters.h"
 #include "dos/timed_probe.h"
 #include "pmtypes.h"
 
@@ -31,9 +32,11 @@ public:
     // What the last `present` measured of drive n, when it still stands;
     // taken once, and quick.
     virtual std::optional<FsAnswer> recent(int) { return std::nullopt; }
-    // Quick: never asks the file system itself. Code page 437; the drive
-    // call keeps the first 11 characters.
-    virtual std::string label(int n) = 0;
+    // Code page 437; the drive call keeps the first 11 characters. Waits
+    // for nothing past `deadline`.
+    virtual std::string label(int n, Millis deadline) = 0;
+    // What the letter stands for, there now or not; quick.
+    virtual std::optional<Drive> mapping(int) { return std::nullopt; }
 };
 
 std::shared_ptr<FsProvider> fs_provider();
@@ -49,6 +52,7 @@ struct FakeDrive {
     bool present = true;  // false: lettered, but its medium is away
     APIRET failure = 0;   // both levels fail with it
     bool hang = false;    // level 1 never answers, until release_hangs()
+    std::string mount_point{};  // what the letter stands for; none when empty
 };
 
 // Drives exist only as set here. A test that makes one hang must call
@@ -66,7 +70,8 @@ public:
     ULONG present(Millis deadline) override;
     APIRET check(int n, Millis deadline) override;
     FsAnswer measure(int n) override;
-    std::string label(int n) override;
+    std::string label(int n, Millis deadline) override;
+    std::optional<Drive> mapping(int n) override;
 
 private:
     mutable std::mutex mutex_;

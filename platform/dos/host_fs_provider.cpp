@@ -26,13 +26,16 @@ public:
 
     // A network share's "source" is a host name and path, which realpath
     // would look up on the local disks.
-    std::string label(int n) override {
+    std::string label(int n, Millis deadline) override {
         std::shared_ptr<DriveMap> map = drive_map();
         auto d = map->drive(n);
         if (!d) return {};
         auto m = map->mount_of(n);
-        return volume_label(labels_, m && !m->network ? m->source : "", d->path);
+        if (!m || m->network) return fallback_label(d->path);
+        return volume_label(labels_, {m->source, m->id}, d->path, deadline);
     }
+
+    std::optional<Drive> mapping(int n) override { return drive_map()->drive(n); }
 
 private:
     LabelFinder labels_;

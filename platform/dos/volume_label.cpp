@@ -1,13 +1,18 @@
 #include "dos/volume_label.h"
 
+#include <blkid.h>
 #include <dirent.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <memory>
 
 #include "core/cp437.h"
 #include "dos/dos_path.h"
+#include "dos/timed_probe.h"
 
 namespace platform::dos {
 namespace {
@@ -54,8 +59,51 @@ std::string fallback_label(const std::string& dir) {
     return finish(label);
 }
 
-std::string LabelFinder::label_of(const std::string& source) {
+std::string probe_label(const std::string& device) {
+    int fd = ::open(device.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return {};
+    std::string label;
+    if (blkid_probe probe = blkid_new_probe()) {
+        const char* value = nullptr;
+        size_t size = 0;
+        if (blkid_probe_set_device(probe, fd, 0, 0) == 0 && blkid_probe_enable_superblocks(probe, 1) == 0 &&
+            blkid_probe_set_superblocks_flags(probe, BLKID_SUBLKS_LABEL) == 0 && blkid_do_safeprobe(probe) == 0 &&
+            blkid_probe_lookup_value(probe, "LABEL", &value, &size) == 0 && value)
+            label.assign(value, ::strnlen(value, size));
+        blkid_free_probe(probe);
+    }
+    ::close(fd);
+    return label;
+}
+
+std::string LabelFinder::label_of(const LabelSource& source, Millis deadline) {
+    {
+        std::lock_guard lock(mutex_);
+        if (std::string label = linked_label_locked(source.device); !label.empty()) return label;
+        auto it = probed_.find(source.device);
+        if (it != probed_.end() && it->second.first == source.mount) return it->second.second;
+    }
+    // Only what holds a file system is opened: a character device or a
+    // FIFO may act on being opened (a tape rewinds, a writer is awaited).
+    struct stat st;
+    std::string label;
+    bool holds_file_system = !source.device.empty() && ::stat(source.device.c_str(), &st) == 0 &&
+                             (S_ISBLK(st.st_mode) || S_ISREG(st.st_mode));
+    if (holds_file_system) {
+        auto probed = std::make_shared<std::string>();
+        auto answer = run_probe("label " + source.device, [probed, device = source.device] {
+            *probed = probe_label(device);
+            return FsAnswer{};
+        }, deadline);
+        if (!answer) return {};
+        label = finish(utf8_to_cp437(*probed));
+    }
     std::lock_guard lock(mutex_);
+    probed_[source.device] = {source.mount, label};
+    return label;
+}
+
+std::string LabelFinder::linked_label_locked(const std::string& source) {
     struct stat st;
     std::optional<std::array<long long, 2>> stamp;
     if (stat(dir_.c_str(), &st) == 0) stamp = {{static_cast<long long>(st.st_mtim.tv_sec), st.st_mtim.tv_nsec}};
@@ -79,8 +127,8 @@ std::string LabelFinder::label_of(const std::string& source) {
     return label;
 }
 
-std::string volume_label(LabelFinder& finder, const std::string& source, const std::string& dir) {
-    std::string label = source.empty() ? std::string() : finder.label_of(source);
+std::string volume_label(LabelFinder& finder, const LabelSource& source, const std::string& dir, Millis deadline) {
+    std::string label = source.device.empty() ? std::string() : finder.label_of(source, deadline);
     return label.empty() ? fallback_label(dir) : label;
 }
 

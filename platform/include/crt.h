@@ -172,3 +172,6 @@ int crt_user_settings_dir(char* buf, size_t size);
 // for a name, path or line: one message stays one line.
 #define CRT_PRINTABLE_MOST 512
 std::string crt_printable(std::string_view text, size_t most);
+// Text of the programs (code page 437) as the host's terminals, files and
+// desktop take it: UTF-8.
+std::string crt_host_text(std::string_view cp437);

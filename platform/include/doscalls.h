@@ -20,6 +20,10 @@
 #define FSIL_ALLOC 1
 #define FSIL_VOLSER 2
 
+// What a drive letter stands for (DosQueryDriveMapping).
+#define DRIVE_MOUNT 1   // a mount point: the drive is there while something is mounted there
+#define DRIVE_FOLDER 2  // a directory: there while it exists
+
 #define FERR_DISABLEHARDERR 0
 #define FERR_ENABLEHARDERR 1
 
@@ -56,6 +60,14 @@ APIRET DosQueryCurrentDisk(PULONG pdisknum, PULONG plogical);
 // ERROR_NOT_READY for a drive that is away, unreadable, or does not answer
 // within a fraction of a second; it is not asked again until it answers.
 APIRET DosQueryFSInfo(ULONG disknum, ULONG infolevel, PVOID pBuf, ULONG cbBuf);
+
+// Not in OS/2: what drive disknum stands for on this machine, whether it
+// is there now or not. *pflKind gets DRIVE_MOUNT or DRIVE_FOLDER, and
+// pszHostPath the host directory as the host spells it (UTF-8 on most
+// systems, not code page 437), NUL-terminated. ERROR_INVALID_DRIVE for a
+// letter with no meaning, ERROR_BUFFER_OVERFLOW when the path does not fit
+// in cbHostPath bytes. Never waits for a file system.
+APIRET DosQueryDriveMapping(ULONG disknum, PULONG pflKind, PSZ pszHostPath, ULONG cbHostPath);
 
 // Records whether drive errors would raise a pop-up; the host has none, so
 // errors always come back as return codes.

@@ -69,3 +69,10 @@ BOOL PrfWriteProfileData(HINI hini, PCSZ pszApp, PCSZ pszKey, PVOID pData, ULONG
 
 // Stores a string; pszData NULL deletes the key, pszKey NULL the application.
 BOOL PrfWriteProfileString(HINI hini, PCSZ pszApp, PCSZ pszKey, PCSZ pszData);
+
+// Not in PM: whether the file reads as a profile now, for a program that
+// must not take an empty read for its settings (a check run by a script).
+// TRUE for a profile and for no file yet; FALSE for a handle that is not
+// open and for a file that is damaged, cannot be read, or is a link to no
+// profile (what is wrong has been said on standard error).
+BOOL PrfQueryProfileReadable(HINI hini);

@@ -17,3 +17,19 @@
 // '.' only, naming the entry's file; without one the title does). Returns
 // 0, with nothing written, when the object cannot be made.
 HOBJECT WinCreateObject(PCSZ pszClassName, PCSZ pszTitle, PCSZ pszSetupString, PCSZ pszLocation, ULONG ulFlags);
+
+// A notice on the user's desktop, through the session's notification
+// service (org.freedesktop.Notifications), for a program that runs with no
+// window to show one. Summary and body are host text (UTF-8).
+typedef struct {
+    PCSZ pszSummary;
+    PCSZ pszBody;
+} DESKTOPNOTICE;
+
+// Sends each notice as critical (it stays until dismissed), from the
+// program pszAppName, with the icon and desktop entry named pszAppId.
+// TRUE when the service took them all; else FALSE, and pszWhy (cbWhy
+// bytes) says why in a few words: no session bus, no notification service
+// answering within a few seconds.
+BOOL PlatformNotifyDesktop(PCSZ pszAppName, PCSZ pszAppId, const DESKTOPNOTICE* notices, ULONG count, PSZ pszWhy,
+                           ULONG cbWhy);

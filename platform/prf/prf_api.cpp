@@ -123,6 +123,13 @@ HINI PrfOpenProfile(HAB, PCSZ pszFileName) {
 
 BOOL PrfCloseProfile(HINI hini) { return profiles().destroy(hini); }
 
+BOOL PrfQueryProfileReadable(HINI hini) {
+    std::optional<std::string> path = path_of(hini);
+    if (!path) return FALSE;
+    load_status status = load_profile_file(*path).status;
+    return status == load_status::ok || status == load_status::missing;
+}
+
 BOOL PrfQueryProfileData(HINI hini, PCSZ pszApp, PCSZ pszKey, PVOID pBuffer, PULONG pulBufferLength) {
     if (!pulBufferLength) return FALSE;
     std::optional<value> v = find_value(hini, pszApp, pszKey);

@@ -1,5 +1,9 @@
 #include "dos/volume_label.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
+
 #include "core/cp437.h"
 #include "dos_fixture.h"
 
@@ -68,7 +72,7 @@ TEST_F(LabelFinderTest, FindsTheLinkOfTheDevice) {
     EXPECT_EQ(finder.label_of(dir / "sdc1"), "a label far");
     EXPECT_EQ(finder.label_of(dir / "sdd1"), "");
     EXPECT_EQ(volume_label(finder, dir / "sdd1", "/media/alice/stick"), "STICK");
-    EXPECT_EQ(volume_label(finder, "", "/"), "ROOT");
+    EXPECT_EQ(volume_label(finder, {""}, "/"), "ROOT");
 }
 
 TEST_F(LabelFinderTest, AnotherMediumInTheSameSlotIsReadAfresh) {
@@ -82,3 +86,51 @@ TEST_F(LabelFinderTest, AnotherMediumInTheSameSlotIsReadAfresh) {
 }
 
 }  // namespace
+
+// An ext4 image with a label of its own, made by mkfs.ext4 as it would be
+// on a disk: libblkid reads an image file as it reads a device.
+class FileSystemLabel : public ::testing::Test {
+protected:
+    void SetUp() override {
+        image = dir / "disk.img";
+        if (!make_file_system("DATADISK")) GTEST_SKIP() << "mkfs.ext4 is not installed (package e2fsprogs)";
+        fs::create_directories(dir.path() / "by-label");
+    }
+    bool make_file_system(const std::string& label) {
+        fs::remove(image);
+        std::string command = "PATH=$PATH:/usr/sbin:/sbin; truncate -s 2M '" + image +
+                              "' && mkfs.ext4 -q -F -L '" + label + "' '" + image + "' >/dev/null 2>&1";
+        return std::system(command.c_str()) == 0;
+    }
+    TempDir dir;
+    std::string image;
+};
+
+TEST_F(FileSystemLabel, IsProbedFromTheImage) {
+    EXPECT_EQ(probe_label(image), "DATADISK");
+    write_file(dir / "blank", std::string(65536, '\0'));
+    EXPECT_EQ(probe_label(dir / "blank"), "") << "no file system";
+    EXPECT_EQ(probe_label(dir / "missing"), "");
+    if (geteuid() != 0) {
+        fs::permissions(image, fs::perms::none);
+        EXPECT_EQ(probe_label(image), "") << "a device this user may not read is not read";
+    }
+}
+
+TEST_F(FileSystemLabel, UdevsLinkComesFirstAndTheProbeStandsInWhereThereIsNone) {
+    LabelFinder finder(dir / "by-label");
+    EXPECT_EQ(finder.label_of({image, 1}), "DATADISK");
+    EXPECT_EQ(volume_label(finder, {image, 1}, "/mnt/data"), "DATADISK") << "not the mount point's name";
+    fs::path links = dir.path() / "by-label";
+    fs::create_symlink(image, links / "FROM\\x20UDEV");
+    fs::last_write_time(links, fs::last_write_time(links) + std::chrono::seconds(1));
+    EXPECT_EQ(finder.label_of({image, 1}), "FROM UDEV");
+}
+
+TEST_F(FileSystemLabel, IsProbedOnceAMountAndHostTextBecomesCodePage437) {
+    LabelFinder finder(dir / "by-label");
+    EXPECT_EQ(finder.label_of({image, 1}), "DATADISK");
+    ASSERT_TRUE(make_file_system("Caf\xc3\xa9"));
+    EXPECT_EQ(finder.label_of({image, 1}), "DATADISK") << "the same mount holds the same file system";
+    EXPECT_EQ(finder.label_of({image, 2}), "Caf\x82") << "mounted again, it may hold another";
+}

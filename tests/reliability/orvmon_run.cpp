@@ -133,6 +133,51 @@ int OrvmonRun::stop() {
     return wait(60000);
 }
 
+OrvmonRun::Finished OrvmonRun::run(const std::vector<std::string>& args,
+                                   const std::vector<std::pair<std::string, std::string>>& env,
+                                   const std::vector<std::string>& launcher) const {
+    fs::path out = dir_ / "run.out", err = dir_ / "run.err";
+    pid_t pid = fork();
+    if (pid == 0) {
+        int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int null = open("/dev/null", O_RDWR);
+        dup2(null, STDIN_FILENO);
+        dup2(o, STDOUT_FILENO);
+        dup2(e, STDERR_FILENO);
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"})
+            unsetenv(name);
+        setenv("ORVANE_DRIVER", "none-such", 1);
+        setenv("HOME", (dir_ / "home").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (dir_ / "home/.config").c_str(), 1);
+        setenv("XDG_DATA_DIRS", (dir_ / "data").c_str(), 1);
+        setenv("ORVANE_DRIVE_MAP", drive_map().c_str(), 1);
+        setenv("ORVANE_MOUNTINFO", "/proc/self/mountinfo", 1);
+        for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+        std::string self = program().string();
+        std::vector<char*> argv;
+        for (const std::string& a : launcher) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(launcher.empty() ? const_cast<char*>("orvmon") : self.data());
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        if (launcher.empty()) execv(self.c_str(), argv.data());
+        else execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    Finished done;
+    int status = 0;
+    bool ended = eventually([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 60000);
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    } else {
+        done.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    done.out = read_bytes(out);
+    done.err = read_bytes(err);
+    return done;
+}
+
 std::string OrvmonRun::errors() const { return read_bytes(dir_ / "stderr"); }
 
 std::string read_bytes(const fs::path& file) {

@@ -63,6 +63,20 @@ public:
     int wait(int ms);
     std::string errors() const;
 
+    // Runs it with `args` to its end (a minute at most, then it is killed
+    // and the status is -1) on no display at all: DISPLAY unset, and a
+    // driver named that does not exist, so that starting the window system
+    // would fail at once; the machine's own mount table. No session bus
+    // unless `env` gives one. With a
+    // `launcher`, that command is run with the program and `args` after it.
+    struct Finished {
+        int status = -1;
+        std::string out, err;
+    };
+    Finished run(const std::vector<std::string>& args,
+                 const std::vector<std::pair<std::string, std::string>>& env = {},
+                 const std::vector<std::string>& launcher = {}) const;
+
 private:
     bool reap();
 
