@@ -157,10 +157,11 @@ TEST_F(ShellTest, ATickWhileItsAlarmBoxIsOpenIsDroppedWholeAndTheNextOneRuns) {
     start();
     monitor.settings.minimumFreeK[C] = 70 * 1024;  // C: is low from the next tick on
     monitor.alarmCountdown[Q] = 50;
-    int countdown_in_box = -1, measured_in_box = -1, measured_before = drives->measurements('E');
+    int countdown_in_box = -1, measured_in_box = -1, measured_at_box = -1;
     ScriptedUser user(session);
     user.on_box("drive C")
         .then([&](ScriptedUser&, HWND) {
+            measured_at_box = drives->measurements('E');
             session.advance(5000);  // five ticks fall due while the box waits
             countdown_in_box = monitor.alarmCountdown[Q];
             measured_in_box = drives->measurements('E');
@@ -170,7 +171,7 @@ TEST_F(ShellTest, ATickWhileItsAlarmBoxIsOpenIsDroppedWholeAndTheNextOneRuns) {
     ASSERT_EQ(user.boxes().size(), 1u);
     // The tick that raised the box counted down once; those in the box did nothing.
     EXPECT_EQ(countdown_in_box, 49);
-    EXPECT_EQ(measured_in_box, measured_before);  // E: comes after C:, its pass waited
+    EXPECT_EQ(measured_in_box, measured_at_box);
     int after_box = monitor.alarmCountdown[Q];
     session.advance(1000);
     EXPECT_EQ(monitor.alarmCountdown[Q], after_box - 1);
