@@ -3,11 +3,24 @@
 
 #include <cstdint>
 
+#include "doscalls.h"
 #include "pmwin.h"
 #include "settings.h"
 
+// One drive's space in K, and its label when asked for.
+struct DriveReading {
+    uint64_t totalK = 0;
+    uint64_t freeK = 0;
+    FSINFO volume{};
+};
+
+// False when the drive cannot answer.
+bool ReadDrive(int drive, bool withLabel, DriveReading& reading);
+
 // The pass reads the record it is given, and hands it on to the alarm, so
-// one pass never mixes two records.
+// one pass never mixes two records. It draws only the rows that changed:
+// whatever whitens the client first forgets what they showed.
 void SurveyDrives(HPS hps, const MonitorSettings& settings, SHORT clientWidth, SHORT clientHeight);
+void ForgetDrawnRows();
 void RaiseLowSpaceAlarm(const MonitorSettings& settings, int drive, uint64_t freeK, SizeUnits units);
 void CountDownAlarms();
