@@ -1,6 +1,6 @@
-// What the real orvmon costs while it watches four drives, on an X server of
-// its own, side by side with the floor: a bare loop that makes the same
-// statvfs calls once a second. Its CPU per second and the X server's, its
+// What the real orvmon costs while it watches four drives, and all 26, on an
+// X server of its own, side by side with the floor: a bare loop that makes
+// the same statvfs calls once a second. Its CPU per second and the X server's, its
 // memory, and how soon after exec its window can be seen.
 #include <X11/Xlib.h>
 #include <benchmark/benchmark.h>
@@ -36,7 +36,14 @@ using steady = std::chrono::steady_clock;
 
 constexpr int settle_seconds = 3;
 constexpr int measured_seconds = 20;
-const char* const letters[] = {"C", "D", "E", "F"};
+
+// The drives watched: from C: on, then A: and B:, which only a line of the
+// drive map gives out.
+std::vector<std::string> letters_for(int count) {
+    std::vector<std::string> letters;
+    for (int n = 0; n < count; ++n) letters.push_back(std::string(1, static_cast<char>('A' + (n + 2) % 26)));
+    return letters;
+}
 
 // Rss and Pss of smaps_rollup, in MB.
 std::pair<double, double> memory_mb(pid_t pid) {
@@ -77,11 +84,12 @@ pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>
 }
 
 // The monitor's program directory: a copy of orvmon and of its help
-// library, its profile (the four drives watched every second, minimums of 0
-// so no alarm interrupts) and the drive map. The drives are folders on a
+// library, its profile (the drives watched every second, minimums of 0 so
+// no alarm interrupts) and the drive map. The drives are folders on a
 // file system that nobody else writes to, so that what is measured is a
 // tick that changes nothing.
-bool make_home(const fs::path& dir, const fs::path& drives, const fs::path& orvmon) {
+bool make_home(const fs::path& dir, const fs::path& drives, const fs::path& orvmon,
+               const std::vector<std::string>& letters) {
     std::error_code ec;
     fs::copy_file(orvmon, dir / "orvmon", ec);
     if (ec) return false;
@@ -90,12 +98,12 @@ bool make_home(const fs::path& dir, const fs::path& drives, const fs::path& orvm
     fs::copy_file(orvmon.parent_path() / "ORVMON.HLP", dir / "ORVMON.HLP", ec);
     if (ec) return false;
     std::ofstream map(dir / "drives");
-    for (const char* l : letters) {
+    MonitorSettings s{};
+    for (const std::string& l : letters) {
         fs::create_directory(drives / l);
         map << l << ": dir " << (drives / l).string() << "\n";
+        s.driveMask |= 1u << (l[0] - 'A');
     }
-    MonitorSettings s{};
-    s.driveMask = 0b111100;
     s.checkInterval = 1;
     s.repeatAlarms = 1;
     s.showDriveLetter = 1;
@@ -135,7 +143,8 @@ fs::path own_dir() {
     return fs::path(std::string(self, static_cast<size_t>(n))).parent_path();
 }
 
-void BM_OrvmonWatchingFourDrives(benchmark::State& state) {
+void BM_OrvmonWatchingDrives(benchmark::State& state) {
+    const std::vector<std::string> letters = letters_for(static_cast<int>(state.range(0)));
     fs::path orvmon = own_dir() / ".." / "monitor" / "orvmon";
     if (access(orvmon.c_str(), X_OK) != 0) {
         state.SkipWithError("no monitor/orvmon beside the benchmarks: build orvmon");
@@ -150,7 +159,7 @@ void BM_OrvmonWatchingFourDrives(benchmark::State& state) {
         fs::remove_all(dir);
         fs::remove_all(drives);
     };
-    if (!make_home(dir, drives, orvmon)) {
+    if (!make_home(dir, drives, orvmon, letters)) {
         state.SkipWithError("cannot prepare the monitor's folder");
         clean();
         return;
@@ -180,7 +189,7 @@ void BM_OrvmonWatchingFourDrives(benchmark::State& state) {
         env.push_back("SDL_AUDIODRIVER=dummy");
 
         std::vector<std::string> floor_args{own_dir() / "bench_orvmon", "--floor"};
-        for (const char* l : letters) floor_args.push_back(drives / l);
+        for (const std::string& l : letters) floor_args.push_back(drives / l);
         pid_t floor = spawn(floor_args, env);
 
         auto exec_at = steady::now();
@@ -215,9 +224,9 @@ void BM_OrvmonWatchingFourDrives(benchmark::State& state) {
     stop(xvfb);
     clean();
 }
-BENCHMARK(BM_OrvmonWatchingFourDrives)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_OrvmonWatchingDrives)->ArgName("drives")->Arg(4)->Arg(26)->Iterations(1)->Unit(benchmark::kSecond);
 
-// The floor: the four statvfs calls, once a second, and nothing else.
+// The floor: the same statvfs calls, once a second, and nothing else.
 int Floor(int count, char** dirs) {
     auto next = steady::now();
     for (;;) {

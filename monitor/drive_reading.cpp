@@ -12,11 +12,11 @@ uint64_t Clamped(u128 n) { return static_cast<uint64_t>(std::min<u128>(n, UINT64
 
 }  // namespace
 
-BOOL ReadDrive(int drive, DriveReading& reading) {
+BOOL ReadDrive(int drive, BOOL withLabel, DriveReading& reading) {
     FSALLOCATE fsa;
     if (DosQueryFSInfo(drive + 1, FSIL_ALLOC, &fsa, sizeof fsa) != 0) return FALSE;
     reading = DriveReading{};
-    DosQueryFSInfo(drive + 1, FSIL_VOLSER, &reading.volume, sizeof reading.volume);
+    if (withLabel) DosQueryFSInfo(drive + 1, FSIL_VOLSER, &reading.volume, sizeof reading.volume);
     reading.totalBytes = Clamped(TrueBytes(fsa, fsa.cUnit));
     reading.freeBytes = Clamped(TrueBytes(fsa, fsa.cUnitAvail));
     reading.totalK = Clamped(TrueBytes(fsa, fsa.cUnit) / 1024);

@@ -16,5 +16,6 @@ struct DriveReading {
 };
 
 // drive: 0 = A:. FALSE when the drive cannot answer now: away, unreadable,
-// or silent past the time the drive calls wait.
-BOOL ReadDrive(int drive, DriveReading& reading);
+// or silent past the time the drive calls wait. The label only when asked
+// for: finding it may take a look at the device.
+BOOL ReadDrive(int drive, BOOL withLabel, DriveReading& reading);

@@ -22,7 +22,7 @@ std::vector<DriveReport> ReportDrives(const MonitorSettings& settings, ULONG dri
         if (!mapped && !there) continue;
         r.watched = settings.driveMask & (1u << n);
         r.minimumK = settings.minimumFreeK[n];
-        if (there) r.state = ReadDrive(n, r.reading) ? DriveState::answered : DriveState::silent;
+        if (there) r.state = ReadDrive(n, TRUE, r.reading) ? DriveState::answered : DriveState::silent;
         if (r.state == DriveState::answered) {
             r.label = crt_host_text(std::string(r.reading.volume.vol.szVolLabel, r.reading.volume.vol.cch));
             r.low = r.reading.freeK < r.minimumK;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "doscalls.h"
 #include "drive_reading.h"
@@ -11,9 +12,12 @@
 #include "pmctl.h"
 #include "sizes.h"
 
+void ForgetDrawnRows() { std::fill(std::begin(monitor.drawnRows), std::end(monitor.drawnRows), GaugeRow{}); }
+
 void SurveyDrives(HPS hps, const MonitorSettings& settings, SHORT clientWidth, SHORT clientHeight) {
     if (monitor.rowsMoved) {
         WinFillRect(hps, &monitor.clientRect, CLR_WHITE);
+        ForgetDrawnRows();
         monitor.rowsMoved = false;
     }
     GaugePass pass;
@@ -26,21 +30,33 @@ void SurveyDrives(HPS hps, const MonitorSettings& settings, SHORT clientWidth, S
     // Read once, so every row and alarm of the pass shows sizes alike.
     const SizeUnits units = monitor.sizeUnits;
     int widest = NumberDigits(0, units);
+    int rows = 0;
     for (int n = 0; n < 26; ++n) {
         if (!(watched & (1u << n))) continue;
         DriveReading reading;
         // A drive that cannot answer draws no row; the next takes its place.
-        if (!ReadDrive(n, reading)) continue;
-        const FSINFO& volume = reading.volume;
+        if (!ReadDrive(n, settings.showVolumeLabel, reading)) continue;
 
         monitor.driveTotalK[n] = reading.totalK;
         uint64_t freeK = reading.freeK;
         // A drive larger than the column allows for still shows its number
         // whole; the pass after this one lays every row out at its width.
-        int digits = NumberDigits(monitor.driveTotalK[n], units);
+        int digits = NumberDigits(reading.totalK, units);
         widest = std::max(widest, digits);
-        DrawDriveRow(hps, settings, n, volume, freeK, settings.minimumFreeK[n], monitor.driveTotalK[n], pass.origin,
-                     clientWidth, std::max(digits, monitor.numberDigits), units);
+        GaugeRow row{.drive = n,
+                     .showDriveLetter = settings.showDriveLetter != 0,
+                     .showVolumeLabel = settings.showVolumeLabel != 0,
+                     .freeK = freeK,
+                     .minimumK = settings.minimumFreeK[n],
+                     .totalK = reading.totalK,
+                     .x = pass.origin.x,
+                     .y = pass.origin.y,
+                     .clientWidth = clientWidth,
+                     .numberDigits = std::max(digits, monitor.numberDigits),
+                     .units = units,
+                     .font = pass.font};
+        if (row.showVolumeLabel) std::memcpy(row.label.data(), reading.volume.vol.szVolLabel, row.label.size() - 1);
+        UpdateDriveRow(hps, pass, row, monitor.drawnRows[rows++]);
         NextGaugeRow(pass);
 
         if (freeK < settings.minimumFreeK[n])
@@ -48,6 +64,8 @@ void SurveyDrives(HPS hps, const MonitorSettings& settings, SHORT clientWidth, S
         else
             monitor.alarmCountdown[n] = 0;
     }
+    // Below the last row is whitened: what comes there again is drawn anew.
+    std::fill(std::begin(monitor.drawnRows) + rows, std::end(monitor.drawnRows), GaugeRow{});
     EraseBelowRows(hps, pass, clientWidth);
 
     // The rows share one number column, as wide as the largest drive shown

@@ -14,6 +14,10 @@ void BeginGaugePass(HPS hps, SHORT clientHeight, GaugePass& pass) {
     pass.maxAscender = fm.lMaxAscender;
     pass.underscorePosition = fm.lUnderscorePosition;
     pass.origin = {10, clientHeight - pass.lineHeight};
+    std::memcpy(pass.font.face.data(), fm.szFacename, FACESIZE);
+    pass.font.emHeight = fm.lEmHeight;
+    pass.font.lineHeight = fm.lMaxBaselineExt;
+    pass.lastRowDrawn = false;
     // Every character on its own cell, so new text covers the old.
     GpiSetBackMix(hps, BM_OVERPAINT);
 }
@@ -53,45 +57,54 @@ LONG Share(LONG bw, uint64_t part, uint64_t whole) {
 }
 }  // namespace
 
-void DrawDriveRow(HPS hps, const MonitorSettings& settings, int drive, const FSINFO& volume, uint64_t freeK,
-                  ULONG minimumK, uint64_t totalK, POINTL origin, SHORT clientWidth, int numberDigits,
-                  SizeUnits units) {
-    const LONG x = origin.x, y = origin.y;
+namespace {
+// Where a row's columns lie.
+struct RowColumns {
+    LONG w, h, wLetter, wLabel, bw, xL, xR;
+};
+
+RowColumns ColumnsOf(HPS hps, const GaugeRow& row) {
+    RowColumns c;
     // The number starts 10 pels into its column, so the column is those 10
     // pels and the widest number: the template alone cut off the end of
     // every number of ten digits.
-    LONG wNum = 10 + NumberWidth(hps, numberDigits, units);
-    LONG wLetter = settings.showDriveLetter ? TextWidth(hps, "C: ") : 0;
-    LONG wLabel = settings.showVolumeLabel ? TextWidth(hps, "  VOLUMEMMMM") : 0;
-
-    char text[32] = "";
-    if (settings.showDriveLetter) std::snprintf(text, sizeof text, "%c:", 'A' + drive);
-    if (settings.showVolumeLabel) {
-        char label[12];
-        std::memcpy(label, volume.vol.szVolLabel, 11);
-        label[11] = 0;
-        std::strcat(text, "  ");
-        std::strcat(text, label);
-        std::strcat(text, " ");
-    }
-
-    LONG w = std::max<LONG>(clientWidth, 100);
+    LONG wNum = 10 + NumberWidth(hps, row.numberDigits, row.units);
+    c.wLetter = row.showDriveLetter ? TextWidth(hps, "C: ") : 0;
+    c.wLabel = row.showVolumeLabel ? TextWidth(hps, "  VOLUMEMMMM") : 0;
+    c.w = std::max<LONG>(row.clientWidth, 100);
     FONTMETRICS fm;
     GpiQueryFontMetrics(hps, sizeof fm, &fm);
-    LONG h = fm.lMaxBaselineExt;
-    LONG bw = w - 10 - (wNum + wLetter + wLabel);
+    c.h = fm.lMaxBaselineExt;
+    c.bw = c.w - 10 - (wNum + c.wLetter + c.wLabel);
+    c.xL = row.x + c.wLetter + c.wLabel;
+    // No room for a bar: the number column starts where the bar would.
+    c.xR = c.bw > 0 ? c.xL + c.bw : c.xL;
+    return c;
+}
+}  // namespace
+
+void DrawDriveRow(HPS hps, const GaugeRow& row) {
+    const LONG x = row.x, y = row.y;
+    const RowColumns c = ColumnsOf(hps, row);
+    const LONG w = c.w, h = c.h, bw = c.bw, xL = c.xL, xR = c.xR;
+
+    char text[32] = "";
+    if (row.showDriveLetter) std::snprintf(text, sizeof text, "%c:", 'A' + row.drive);
+    if (row.showVolumeLabel) {
+        std::strcat(text, "  ");
+        std::strcat(text, row.label.data());
+        std::strcat(text, " ");
+    }
 
     GpiSetColor(hps, CLR_BLACK);
     POINTL at{x, y};
     GpiCharStringAt(hps, &at, static_cast<LONG>(std::strlen(text)), text);
 
-    LONG xL = x + wLetter + wLabel;
-    LONG xR = xL + bw;
     if (bw > 0) {
         // A drive of 0 K shows an empty bar with the tick just left of it.
-        uint64_t t = totalK, f = std::min(freeK, totalK);
+        uint64_t t = row.totalK, f = std::min(row.freeK, row.totalK);
         LONG xU = t ? xL + Share(bw, t - f, t) : xL;
-        uint64_t m = std::min<uint64_t>(minimumK, t);
+        uint64_t m = std::min<uint64_t>(row.minimumK, t);
         LONG xT = t ? xR - Share(bw, m, t) - 1 : xL - 1;
         // Red on [xL, xU), green on [xU, xR), neither on the tick's column,
         // so a pass that changes nothing writes no pel: boxes that overlapped
@@ -111,16 +124,31 @@ void DrawDriveRow(HPS hps, const MonitorSettings& settings, int drive, const FSI
         POINTL tick{xT, y}, top{xT, y + h / 2};
         GpiSetCurrentPosition(hps, &tick);
         GpiLine(hps, &top);
-    } else {
-        // No room for a bar: the number column starts where the bar would.
-        xR = xL;
     }
     BoxFrom(hps, CLR_WHITE, {xR, y}, {w, y + h - 1});
 
-    std::string number = SizeText(freeK, units);
+    std::string number = SizeText(row.freeK, row.units);
     GpiSetColor(hps, CLR_BLACK);
     POINTL numberAt{xR + 10, y};
     GpiCharStringAt(hps, &numberAt, static_cast<LONG>(number.size()), number.c_str());
+}
+
+void UpdateDriveRow(HPS hps, GaugePass& pass, const GaugeRow& row, GaugeRow& drawn) {
+    bool aboveDrawn = pass.lastRowDrawn;
+    pass.lastRowDrawn = !(row == drawn);
+    if (pass.lastRowDrawn) {
+        DrawDriveRow(hps, row);
+        drawn = row;
+        return;
+    }
+    // The text cells of the row above, drawn anew, reach below its baseline
+    // over the top of this row's white box. A whole pass draws the box
+    // after them and nothing else of this row lies there, so that strip is
+    // whitened again, as the box would.
+    LONG descender = pass.lineHeight - pass.maxAscender;
+    if (!aboveDrawn || descender <= 0) return;
+    RowColumns c = ColumnsOf(hps, row);
+    BoxFrom(hps, CLR_WHITE, {c.xR, row.y + pass.maxAscender}, {c.w, row.y + c.h - 1});
 }
 
 void EraseBelowRows(HPS hps, const GaugePass& pass, SHORT clientWidth) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "gauge.h"
 #include "pmwin.h"
 #include "settings.h"
 
@@ -31,6 +32,9 @@ struct MonitorState {
     // bar covers only the lower half of its row and would leave the upper
     // half of an old number where it now reaches.
     bool rowsMoved = false;
+    // What each row's place shows, top first, for a pass to leave alone
+    // the rows it would draw the same.
+    GaugeRow drawnRows[26]{};
 
     SHORT clientWidth = 0;
     SHORT clientHeight = 0;

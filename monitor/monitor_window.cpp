@@ -39,8 +39,10 @@ void NoteClientSize(MPARAM newSize) {
     monitor.clientRect = {0, 0, monitor.clientWidth, monitor.clientHeight};
 }
 
+// The frame has erased what needs painting, so every row is drawn.
 void PaintGauges(HWND client) {
     HPS hps = WinBeginPaint(client, 0, nullptr);
+    ForgetDrawnRows();
     SurveyDrives(hps, monitor.settings, monitor.clientWidth, monitor.clientHeight);
     WinEndPaint(hps);
 }
@@ -62,6 +64,7 @@ void SurveyTick(HWND client) {
 void RedrawForNewFont(HWND client) {
     HPS hps = WinGetPS(client);
     WinFillRect(hps, &monitor.clientRect, CLR_WHITE);
+    ForgetDrawnRows();
     SurveyDrives(hps, monitor.settings, monitor.clientWidth, monitor.clientHeight);
     WinReleasePS(hps);
     WinUpdateWindow(client);
@@ -75,6 +78,7 @@ void EditPreferences(HWND client) {
     WinDlgBox(HWND_DESKTOP, client, PreferencesDlgProc, 0, DLG_PREFERENCES, &monitor.settings);
     HPS hps = WinGetPS(client);
     WinFillRect(hps, &monitor.clientRect, CLR_WHITE);
+    ForgetDrawnRows();
     WinReleasePS(hps);
     WinInvalidateRect(client, &monitor.clientRect, TRUE);
     StartSurveyTimer(client);

@@ -17,7 +17,12 @@ constexpr int drive_c = 2;
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 
 std::optional<std::string> current_directory() {
-    std::string buf(4096, '\0');
+    // On the stack first: the monitor asks on every tick, and filling a
+    // string of 4 KiB cost more than the system call.
+    char usual[4096];
+    if (getcwd(usual, sizeof usual)) return std::string(usual);
+    if (errno != ERANGE) return std::nullopt;
+    std::string buf(2 * sizeof usual, '\0');
     while (!getcwd(buf.data(), buf.size())) {
         if (errno != ERANGE) return std::nullopt;
         buf.resize(buf.size() * 2);

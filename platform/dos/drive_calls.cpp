@@ -1,7 +1,11 @@
 #include <sys/stat.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 #include "doscalls.h"
 #include "dos/allocation.h"
@@ -12,11 +16,110 @@
 using namespace platform::dos;
 using platform::Millis;
 
+namespace {
+
+// What a thread's last DosQueryCurrentDisk found, for the drive calls it
+// makes straight after: a survey asks which drives are there, then each of
+// them, and one look at the drive letters and one hand-over to the workers
+// serve them all. The drives whose space a pass asks are measured up front
+// by the next one.
+struct DrivePass {
+    std::shared_ptr<FsProvider> provider;
+    std::thread::id thread;
+    Millis at = 0;
+    std::array<APIRET, 26> check{};
+    ULONG asked = 0;  // since the look
+    // Space asked up front that no call has waited for yet, and when.
+    std::array<std::shared_ptr<Probe>, 26> space{};
+    std::array<Millis, 26> space_at{};
+};
+
+struct Passes {
+    std::mutex mutex;
+    DrivePass last;
+};
+
+Passes& passes() {
+    static auto* p = new Passes;  // its probes may outlive static destruction
+    return *p;
+}
+
+bool young(Millis at, Millis now) { return now >= at && now - at <= query_budget; }
+
+// What the look knows of drive n for a call of its thread made now. Its
+// check stands until a call's wait has passed since; for a space call, the
+// space asked up front is taken: the answer while it is as young, else a
+// query that may still be under way.
+struct Known {
+    std::optional<APIRET> check;
+    std::shared_ptr<Probe> space;
+    bool answers = false;
+};
+
+Known from_look(const std::shared_ptr<FsProvider>& provider, int n, bool space) {
+    Known known;
+    Passes& p = passes();
+    std::lock_guard lock(p.mutex);
+    DrivePass& pass = p.last;
+    if (pass.provider != provider || pass.thread != std::this_thread::get_id()) return known;
+    Millis now = platform::clock().now();
+    if (young(pass.at, now)) known.check = pass.check[n];
+    if (!space) return known;
+    pass.asked |= 1u << n;
+    known.space = std::move(pass.space[n]);
+    known.answers = known.space && young(pass.space_at[n], now);
+    return known;
+}
+
+}  // namespace
+
+namespace platform::dos {
+
+std::string space_key(int n) {
+    std::string key = "drive ";
+    key += static_cast<char>('A' + n);
+    return key;
+}
+
+void forget_drive_look() {
+    DrivePass gone;
+    Passes& p = passes();
+    std::lock_guard lock(p.mutex);
+    std::swap(gone, p.last);
+}
+
+}  // namespace platform::dos
+
 APIRET DosQueryCurrentDisk(PULONG pdisknum, PULONG plogical) {
     if (!pdisknum || !plogical) return ERROR_INVALID_PARAMETER;
     Millis deadline = platform::clock().now() + query_budget;
-    *plogical = fs_provider()->present(deadline);
+    std::shared_ptr<FsProvider> provider = fs_provider();
+    Passes& p = passes();
+    auto ours = [&] { return p.last.provider == provider && p.last.thread == std::this_thread::get_id(); };
+    ULONG wanted = 0;
+    {
+        std::lock_guard lock(p.mutex);
+        if (ours()) wanted = p.last.asked;
+    }
+    DriveLook look = provider->look(wanted, deadline);
+    *plogical = look.present;
     *pdisknum = static_cast<ULONG>(current_drive() + 1);
+    DrivePass gone;
+    std::lock_guard lock(p.mutex);
+    if (!ours()) {
+        std::swap(gone, p.last);
+        p.last.provider = provider;
+        p.last.thread = std::this_thread::get_id();
+    }
+    DrivePass& pass = p.last;
+    pass.at = platform::clock().now();
+    pass.check = look.check;
+    pass.asked = 0;
+    for (int n = 0; n < 26; ++n) {
+        if (!look.space[n]) continue;
+        pass.space[n] = std::move(look.space[n]);
+        pass.space_at[n] = pass.at;
+    }
     return NO_ERROR;
 }
 
@@ -28,7 +131,8 @@ APIRET DosQueryFSInfo(ULONG disknum, ULONG infolevel, PVOID pBuf, ULONG cbBuf) {
     int n = disknum == 0 ? current_drive() : static_cast<int>(disknum) - 1;
     Millis deadline = platform::clock().now() + query_budget;
     std::shared_ptr<FsProvider> provider = fs_provider();
-    if (APIRET rc = provider->check(n, deadline)) return rc;
+    Known known = from_look(provider, n, infolevel == FSIL_ALLOC);
+    if (APIRET rc = known.check ? *known.check : provider->check(n, deadline)) return rc;
 
     if (infolevel == FSIL_VOLSER) {
         FSINFO info{};
@@ -39,10 +143,12 @@ APIRET DosQueryFSInfo(ULONG disknum, ULONG infolevel, PVOID pBuf, ULONG cbBuf) {
         std::memcpy(pBuf, &info, sizeof info);
         return NO_ERROR;
     }
-    std::string key = "drive ";
-    key += static_cast<char>('A' + n);
-    auto answer = provider->recent(n);
-    if (!answer) answer = run_probe(key, [provider, n] { return provider->measure(n); }, deadline);
+    std::shared_ptr<Probe> probe = known.answers ? known.space : nullptr;
+    if (!probe) probe = start_probe(space_key(n), [provider, n] { return provider->measure(n); });
+    // The drive's query is still out: if it is the one asked up front, no
+    // call has waited for it yet, so this one does.
+    if (!probe) probe = std::move(known.space);
+    auto answer = probe ? await_probe(*probe, deadline) : std::nullopt;
     if (!answer) return ERROR_NOT_READY;
     if (answer->rc) return answer->rc;
     Allocation a = allocation_for(answer->total_bytes, answer->free_bytes, answer->block_size);

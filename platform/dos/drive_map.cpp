@@ -27,8 +27,6 @@ constexpr long proc_super_magic = 0x9fa0;
 // than once in this long, so a survey of many drives is not slowed by each.
 constexpr Millis lock_retry = 5;
 constexpr Millis lock_patience = 1000;
-// How long what `present` measured of a directory stands for its space.
-constexpr Millis recent_life = query_budget;
 
 std::string env(const char* name) {
     const char* v = std::getenv(name);
@@ -252,13 +250,20 @@ void DriveMap::settle(const std::map<int, FsAnswer>& answers, uint64_t generatio
 }
 
 void DriveMap::refresh(Millis deadline) {
+    {
+        std::lock_guard lock(mutex_);
+        reload_mounts_locked();
+        reload_file_locked();
+    }
+    give_letters(deadline);
+}
+
+void DriveMap::give_letters(Millis deadline) {
     std::vector<int> ids;
     std::vector<std::shared_ptr<Probe>> probes;
     uint64_t generation = 0;
     {
         std::lock_guard lock(mutex_);
-        reload_mounts_locked();
-        reload_file_locked();
         // Nothing new can come of it while the mounts and the file stay as
         // they were and every mount asked has answered.
         if (!assign_due_) return;
@@ -280,51 +285,78 @@ void DriveMap::refresh(Millis deadline) {
     settle(answers, generation, deadline);
 }
 
-ULONG DriveMap::present(Millis deadline) {
+DriveLook DriveMap::look(ULONG wanted, Millis deadline) {
     // The directories are asked before new mounts are waited for, so that a
     // new mount that does not answer leaves them their time.
-    std::vector<std::pair<int, std::shared_ptr<Probe>>> dirs;
+    std::vector<int> asked;  // the drive of each probe, the directories first
+    std::vector<std::string> paths;  // of the directories
+    std::vector<std::shared_ptr<Probe>> probes;
+    size_t dirs = 0;
     {
         std::lock_guard lock(mutex_);
+        reload_mounts_locked();
         reload_file_locked();
         std::vector<ProbeRequest> asks;
         for (int n = 0; n < 26; ++n) {
             const auto& d = letters_[n];
             if (!d || d->kind != DriveKind::dir) continue;
-            dirs.emplace_back(n, nullptr);
+            asked.push_back(n);
+            paths.push_back(d->path);
             asks.push_back({"dir " + d->path, [f = settings_.measure, p = d->path] { return f(p); }});
         }
-        std::vector<std::shared_ptr<Probe>> probes = start_probes(std::move(asks));
-        for (size_t i = 0; i < dirs.size(); ++i) dirs[i].second = std::move(probes[i]);
+        dirs = asks.size();
+        for (int n = 0; n < 26; ++n) {
+            const std::string* root = wanted & (1u << n) ? root_locked(n) : nullptr;
+            if (!root || letters_[n]->kind != DriveKind::mount) continue;
+            asked.push_back(n);
+            asks.push_back({space_key(n), [f = settings_.measure, p = *root] { return f(p); }});
+        }
+        probes = start_probes(std::move(asks));
     }
-    refresh(deadline);
+    give_letters(deadline);
+    // The last first: one worker answers them in order, so this thread is
+    // woken once for the lot rather than once a directory.
     std::array<std::optional<FsAnswer>, 26> seen;
-    for (auto& [n, probe] : dirs)
-        if (probe) seen[n] = await_probe(*probe, deadline);
-    ULONG mask = 0;
-    Millis now = clock().now();
+    for (size_t i = dirs; i-- > 0;)
+        if (probes[i]) seen[asked[i]] = await_probe(*probes[i], deadline);
+    DriveLook look;
     std::lock_guard lock(mutex_);
     for (int n = 0; n < 26; ++n) {
         const auto& d = letters_[n];
-        if (d && d->kind == DriveKind::mount && mounted_at(mounts_, d->path)) mask |= 1u << n;
+        if (d && d->kind == DriveKind::mount && mounted_at(mounts_, d->path)) look.present |= 1u << n;
+        look.check[n] = check_locked(n);
     }
-    // A directory that did not answer in time keeps its last state.
-    for (auto& [n, probe] : dirs) {
+    // A directory that did not answer in time keeps its last state, and
+    // its space is asked anew.
+    for (size_t i = 0; i < dirs; ++i) {
+        int n = asked[i];
         const auto& d = letters_[n];
-        recent_[n].reset();
+        bool same = d && d->kind == DriveKind::dir && d->path == paths[i];
         if (seen[n]) {
             dir_seen_[n] = seen[n]->rc == 0;
-            if (dir_seen_[n] && d && d->kind == DriveKind::dir) recent_[n] = Recent{d->path, now, *seen[n]};
+            if (same) look.space[n] = std::move(probes[i]);
         }
-        if (dir_seen_[n] && d && d->kind == DriveKind::dir) mask |= 1u << n;
+        if (dir_seen_[n] && d && d->kind == DriveKind::dir) look.present |= 1u << n;
     }
-    return mask;
+    for (size_t i = dirs; i < probes.size(); ++i) look.space[asked[i]] = std::move(probes[i]);
+    return look;
 }
 
 std::optional<Drive> DriveMap::drive(int n) {
     if (n < 0 || n >= 26) return std::nullopt;
     std::lock_guard lock(mutex_);
     return letters_[n];
+}
+
+APIRET DriveMap::check_locked(int n) const {
+    if (!letters_[n]) return ERROR_INVALID_DRIVE;
+    return root_locked(n) ? NO_ERROR : ERROR_NOT_READY;
+}
+
+APIRET DriveMap::check(int n) {
+    if (n < 0 || n >= 26) return ERROR_INVALID_DRIVE;
+    std::lock_guard lock(mutex_);
+    return check_locked(n);
 }
 
 std::optional<std::string> DriveMap::root(int n) {
@@ -349,18 +381,6 @@ FsAnswer DriveMap::measure(int n) {
     auto r = root(n);
     if (!r) return {ERROR_NOT_READY};
     return settings_.measure(*r);
-}
-
-// Only straight after `present`, so a caller that has written to the drive
-// since, say, gets it measured anew.
-std::optional<FsAnswer> DriveMap::take_recent(int n) {
-    if (n < 0 || n >= 26) return std::nullopt;
-    std::lock_guard lock(mutex_);
-    std::optional<Recent> r = std::move(recent_[n]);
-    recent_[n].reset();
-    const auto& d = letters_[n];
-    if (!r || !d || d->kind != DriveKind::dir || d->path != r->path || clock().now() - r->at > recent_life) return std::nullopt;
-    return r->answer;
 }
 
 int DriveMap::drive_of(const std::string& host_path) {
@@ -398,9 +418,12 @@ std::shared_ptr<DriveMap> drive_map() {
 
 void configure_drive_map(DriveMapSettings settings) {
     auto fresh = std::make_shared<DriveMap>(std::move(settings));
-    Current& c = current();
-    std::lock_guard lock(c.mutex);
-    c.map.swap(fresh);
+    {
+        Current& c = current();
+        std::lock_guard lock(c.mutex);
+        c.map.swap(fresh);
+    }
+    forget_drive_look();
 }
 
 }  // namespace platform::dos

@@ -24,6 +24,7 @@
 #include "core/clock.h"
 #include "dos/drive_letters.h"
 #include "dos/drive_map_file.h"
+#include "dos/fs_provider.h"
 #include "dos/mount_table.h"
 #include "dos/timed_probe.h"
 #include "host/host_io.h"
@@ -62,7 +63,14 @@ public:
 
     // Bit n: drive A+n is there now. A mount letter is there while something
     // is mounted at its point, a directory letter while the directory exists.
-    ULONG present(Millis deadline);
+    ULONG present(Millis deadline) { return look(0, deadline).present; }
+    // The same, with what check() answers of each drive and the space of the
+    // directory drives and of the `wanted` mounted ones, all from one look
+    // at the mount table and the file and one hand-over to the workers.
+    DriveLook look(ULONG wanted, Millis deadline);
+    // 0 when drive n may be measured, ERROR_NOT_READY while a mount letter
+    // has nothing mounted, ERROR_INVALID_DRIVE for a letter with no meaning.
+    APIRET check(int n);
 
     // The letter's meaning, mapped or not.
     std::optional<Drive> drive(int n);
@@ -73,10 +81,6 @@ public:
     std::optional<Mount> mount_of(int n);
     // Measures the drive's root with the settings' function; may block.
     FsAnswer measure(int n);
-    // What `present` just measured of directory drive n, once: a survey asks
-    // for each drive's space right after asking which drives are there, and
-    // measuring the directory again would cost a second worker hand-over.
-    std::optional<FsAnswer> take_recent(int n);
     // The drive whose root holds `host_path` most closely, or -1.
     int drive_of(const std::string& host_path);
 
@@ -86,6 +90,8 @@ private:
     struct FileLock;
 
     const std::string* root_locked(int n) const;
+    APIRET check_locked(int n) const;
+    void give_letters(Millis deadline);
     void reload_mounts_locked();
     void reload_file_locked();
     bool file_readable_locked(const host::file_text& in);
@@ -115,12 +121,6 @@ private:
     // wait for the file, so that no call measures them again meanwhile.
     std::map<int, FsAnswer> answered_;
     std::array<bool, 26> dir_seen_{};
-    struct Recent {
-        std::string path;
-        Millis at = 0;
-        FsAnswer answer;
-    };
-    std::array<std::optional<Recent>, 26> recent_;
     std::atomic<Millis> lock_patience_from_{0};
     std::set<std::string> reported_;
 };

@@ -35,19 +35,46 @@ void FakeFsProvider::release_hangs() {
     wait_for_probes();
 }
 
-ULONG FakeFsProvider::present(Millis) {
+int FakeFsProvider::looks() const {
     std::lock_guard lock(mutex_);
-    ULONG mask = 0;
-    for (int n = 0; n < 26; ++n)
-        if (drives_[n] && drives_[n]->present) mask |= 1u << n;
-    return mask;
+    return looks_;
+}
+
+int FakeFsProvider::labels() const {
+    std::lock_guard lock(mutex_);
+    return labels_;
+}
+
+APIRET FakeFsProvider::check_locked(int n) const {
+    if (!drives_[n]) return ERROR_INVALID_DRIVE;
+    if (!drives_[n]->present) return ERROR_NOT_READY;
+    return drives_[n]->failure;
+}
+
+DriveLook FakeFsProvider::look(ULONG wanted, Millis) {
+    DriveLook look;
+    std::vector<ProbeRequest> asks;
+    std::vector<int> asked;
+    {
+        std::lock_guard lock(mutex_);
+        ++looks_;
+        for (int n = 0; n < 26; ++n) {
+            if (drives_[n] && drives_[n]->present) look.present |= 1u << n;
+            look.check[n] = check_locked(n);
+            if (!(wanted & (1u << n)) || look.check[n]) continue;
+            asks.push_back({space_key(n), [self = shared_from_this(), n] { return self->measure(n); }});
+            asked.push_back(n);
+        }
+    }
+    std::vector<std::shared_ptr<Probe>> probes = start_probes(std::move(asks));
+    for (size_t i = 0; i < asked.size(); ++i) look.space[asked[i]] = std::move(probes[i]);
+    return look;
 }
 
 APIRET FakeFsProvider::check(int n, Millis) {
     std::lock_guard lock(mutex_);
-    if (!drives_[n]) return ERROR_INVALID_DRIVE;
-    if (!drives_[n]->present) return ERROR_NOT_READY;
-    return drives_[n]->failure;
+    ++looks_;
+    return check_locked(n);
 }
 
 // A hang sleeps on the platform clock with no deadline, so a virtual clock
@@ -70,6 +97,7 @@ FsAnswer FakeFsProvider::measure(int n) {
 // As set, however long, so that tests see the drive call keep it to size.
 std::string FakeFsProvider::label(int n, Millis) {
     std::lock_guard lock(mutex_);
+    ++labels_;
     if (!drives_[n]) return {};
     return drives_[n]->label;
 }

@@ -10,19 +10,17 @@ class HostFsProvider : public FsProvider {
 public:
     explicit HostFsProvider(std::string by_label) : labels_(std::move(by_label)) {}
 
-    ULONG present(Millis deadline) override { return drive_map()->present(deadline); }
+    DriveLook look(ULONG wanted, Millis deadline) override { return drive_map()->look(wanted, deadline); }
 
     APIRET check(int n, Millis deadline) override {
         std::shared_ptr<DriveMap> map = drive_map();
         map->refresh(deadline);
-        if (!map->drive(n)) return ERROR_INVALID_DRIVE;
-        return map->root(n) ? NO_ERROR : ERROR_NOT_READY;
+        return map->check(n);
     }
 
     // On a worker, which keeps the map for as long as the file system keeps
     // it waiting, even when the map is replaced meanwhile.
     FsAnswer measure(int n) override { return drive_map()->measure(n); }
-    std::optional<FsAnswer> recent(int n) override { return drive_map()->take_recent(n); }
 
     // A network share's "source" is a host name and path, which realpath
     // would look up on the local disks.
@@ -61,8 +59,11 @@ std::shared_ptr<FsProvider> fs_provider() {
 }
 
 void set_fs_provider(std::shared_ptr<FsProvider> provider) {
-    std::lock_guard lock(provider_mutex);
-    current() = std::move(provider);
+    {
+        std::lock_guard lock(provider_mutex);
+        current() = std::move(provider);
+    }
+    forget_drive_look();
 }
 
 }  // namespace platform::dos

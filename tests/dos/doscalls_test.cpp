@@ -119,6 +119,49 @@ TEST_F(DosCallsTest, AHungDriveIsNotReadyInTimeAndNotAskedAgainUntilItAnswers) {
     EXPECT_EQ(fake->measurements('D'), 2);
 }
 
+// A survey asks which drives are there, then each of them: what the last
+// survey asked is measured up front, in one go, and a drive that hangs
+// still costs only its own call, once, whether or not the survey that
+// measured it up front asked for it.
+TEST_F(DosCallsTest, ASurveyMeasuresItsDrivesUpFrontAndAHungOneCostsOnlyItsFirstCall) {
+    for (char letter : {'C', 'D', 'E'}) fake->set(letter, {.total_bytes = 20 * MiB});
+    // A second apart, as the monitor's ticks; `took` is the time of the last.
+    platform::Millis took = 0;
+    auto pass = [&](std::string letters) {
+        time.clock().advance(1000);
+        platform::Millis start = time.now();
+        ULONG disk = 0, logical = 0;
+        EXPECT_EQ(DosQueryCurrentDisk(&disk, &logical), NO_ERROR);
+        std::string answers;
+        for (char letter : letters) {
+            FSALLOCATE a;
+            answers += DosQueryFSInfo(ULONG(letter - 'A' + 1), FSIL_ALLOC, &a, sizeof a) == NO_ERROR ? 'y' : 'n';
+        }
+        took = time.now() - start;
+        return answers;
+    };
+    EXPECT_EQ(pass("CDE"), "yyy");
+    for (bool asked_up_front : {true, false}) {
+        SCOPED_TRACE(asked_up_front ? "asked by the survey" : "asked by the next one");
+        fake->set('D', {.total_bytes = 20 * MiB, .hang = true});
+        int measured = fake->measurements('D');
+        if (!asked_up_front) {
+            EXPECT_EQ(pass("CE"), "yy");
+        }
+        EXPECT_EQ(pass("CDE"), "yny");
+        EXPECT_EQ(took, query_budget);
+        for (int tick = 0; tick < 3; ++tick) {
+            EXPECT_EQ(pass("CDE"), "yny");
+            EXPECT_EQ(took, 0) << "a call waited for the hung drive again";
+        }
+        EXPECT_EQ(fake->measurements('D'), measured + 1);
+        fake->release_hangs();
+        EXPECT_EQ(pass("CDE"), "yyy");
+    }
+    EXPECT_EQ(fake->measurements('C'), fake->measurements('E'));
+    EXPECT_EQ(fake->looks(), 12) << "one look a survey";
+}
+
 // The host's provider, on a mount table of the test's.
 TEST_F(DosCallsTest, HostDrivesComeFromTheDriveMap) {
     TempDir dir;

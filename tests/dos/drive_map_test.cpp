@@ -410,6 +410,27 @@ TEST_F(HostDriveCallsTest, AReplacedMapLivesUntilItsWorkersAreDone) {
     EXPECT_TRUE(in_use.expired());
 }
 
+// A survey's calls answer from its one look at the drive letters and the
+// mounts: what changes meanwhile shows at the next survey, and to a call
+// made on its own once a call's wait has passed since.
+TEST_F(HostDriveCallsTest, WhatChangesDuringASurveyShowsAtTheNextOne) {
+    configure_drive_map(settings());
+    ASSERT_EQ(logical_drives() & (bit('I') | bit('J')), 0u);
+    mount_card();
+    std::string file = dir / "config/orvane/drives";
+    write_file(file, map_file() + "J: dir /srv/data\n");
+    FSALLOCATE a;
+    EXPECT_EQ(DosQueryFSInfo(9, FSIL_ALLOC, &a, sizeof a), ERROR_INVALID_DRIVE);
+    EXPECT_EQ(DosQueryFSInfo(10, FSIL_ALLOC, &a, sizeof a), ERROR_INVALID_DRIVE);
+    EXPECT_EQ(logical_drives() & (bit('I') | bit('J')), bit('I') | bit('J'));
+    EXPECT_EQ(DosQueryFSInfo(9, FSIL_ALLOC, &a, sizeof a), NO_ERROR);
+    EXPECT_EQ(DosQueryFSInfo(10, FSIL_ALLOC, &a, sizeof a), NO_ERROR);
+
+    write_file(file, without_line(map_file(), "J: dir /srv/data"));
+    time.clock().advance(query_budget + 1);
+    EXPECT_EQ(DosQueryFSInfo(10, FSIL_ALLOC, &a, sizeof a), ERROR_INVALID_DRIVE);
+}
+
 // A survey asks which drives are there, then each one's space: a directory
 // drive is measured once for both, and only for the call straight after.
 TEST_F(HostDriveCallsTest, ADirectoryMeasuredForPresenceAnswersTheNextSpaceCallOnly) {

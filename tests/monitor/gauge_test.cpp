@@ -290,6 +290,27 @@ TEST_F(MonitorTest, ANarrowerNumberColumnLeavesNoTraceOfTheOldNumbers) {
     EXPECT_EQ(stray, 0);
 }
 
+// The text cells of a row reach below its baseline, over the top of the
+// next row's white box, which a whole pass draws after them: a row left
+// alone below one drawn anew has that strip whitened as a whole pass would.
+// Here a stray pel stands for ink the row above left there.
+TEST_F(MonitorTest, ARowLeftAloneBelowARedrawnOneLooksAsAWholePassWouldDrawIt) {
+    open_window(400, 100);
+    watch('C', 100 * MiB, 60 * MiB, 1);
+    watch('D', 100 * MiB, 60 * MiB, 1);
+    survey();
+    Layout l = layout_for(monitor.settings, monitor.clientWidth);
+    LONG y = first_baseline(l);
+    ASSERT_LT(l.ascender, l.h) << "the font reaches nothing below its baseline";
+    constexpr Pixel blue = 0x0000FF;
+    scribble(l.xR + 2, y - 1, blue);
+    scribble(l.xR + 2, y - l.h + 1, blue);  // inside D:'s own row
+    drives->set('C', {100 * MiB, 30 * MiB, ""});
+    survey();
+    EXPECT_EQ(pel(l.xR + 2, y - 1), white);
+    EXPECT_EQ(pel(l.xR + 2, y - l.h + 1), blue) << "D: was drawn again";
+}
+
 }  // namespace
 
 namespace {

@@ -93,11 +93,17 @@ protected:
         monitor.settings.minimumFreeK[letter - 'A'] = minimumK;
     }
 
-    Pixel pel(int x, int y) const {
+    Pixel pel(int x, int y) const { return *pel_in_buffer(x, y); }
+    // A pel changed behind the monitor's back: it stays until the monitor
+    // draws there.
+    void scribble(int x, int y, Pixel p) { *pel_in_buffer(x, y) = p; }
+
+    Pixel* pel_in_buffer(int x, int y) const {
         platform::core::Window* w = platform::core::find_window(monitor.client);
         platform::core::Window* top = platform::core::top_level_of(*w);
         platform::Rect r = platform::core::desktop_rect(*w).offset(-top->rect.x0, -top->rect.y0);
-        return top->top->surface.at(r.x0 + x, r.y0 + y);
+        platform::Surface& s = top->top->surface;
+        return &s.pixels[static_cast<size_t>(r.y0 + y) * s.width + r.x0 + x];
     }
 
     platform::testing::HeadlessSession session;

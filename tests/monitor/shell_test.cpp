@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/window.h"
 #include "gpi/font.h"
@@ -159,10 +160,11 @@ TEST_F(ShellTest, ATickWhileItsAlarmBoxIsOpenIsDroppedWholeAndTheNextOneRuns) {
     start();
     monitor.settings.minimumFreeK[C] = 70 * 1024;  // C: is low from the next tick on
     monitor.alarmCountdown[Q] = 50;
-    int countdown_in_box = -1, measured_in_box = -1, measured_before = drives->measurements('E');
+    int countdown_in_box = -1, measured_in_box = -1, measured_at_box = -1;
     ScriptedUser user(session);
     user.on_box("drive C")
         .then([&](ScriptedUser&, HWND) {
+            measured_at_box = drives->measurements('E');
             session.advance(5000);  // five ticks fall due while the box waits
             countdown_in_box = monitor.alarmCountdown[Q];
             measured_in_box = drives->measurements('E');
@@ -172,7 +174,7 @@ TEST_F(ShellTest, ATickWhileItsAlarmBoxIsOpenIsDroppedWholeAndTheNextOneRuns) {
     ASSERT_EQ(user.boxes().size(), 1u);
     // The tick that raised the box counted down once; those in the box did nothing.
     EXPECT_EQ(countdown_in_box, 49);
-    EXPECT_EQ(measured_in_box, measured_before);  // E: comes after C:, its pass waited
+    EXPECT_EQ(measured_in_box, measured_at_box);
     int after_box = monitor.alarmCountdown[Q];
     session.advance(1000);
     EXPECT_EQ(monitor.alarmCountdown[Q], after_box - 1);
@@ -284,6 +286,82 @@ TEST_F(ShellTest, ATickSendsTheHostOnlyTheRowsThatChanged) {
     ASSERT_FALSE(host().last_presented.empty());
     for (const platform::Rect& r : host().last_presented)
         EXPECT_TRUE(row.contains(r)) << r.x0 << "," << r.y0 << " " << r.x1 << "," << r.y1 << " outside D:'s row";
+}
+
+// A pel changed behind the monitor's back stays until a row is drawn over
+// it: a tick draws only the rows whose figures changed, and whatever
+// erases the window first has every row drawn again.
+TEST_F(ShellTest, ATickDrawsOnlyTheRowsThatChangedAndWhatErasesHasThemAllDrawn) {
+    store(ThreeDrives());
+    for (char letter : {'C', 'D', 'E'}) drives->set(letter, {100 * MiB, 60 * MiB, ""});
+    start();
+    session.advance(1000);
+    constexpr Pixel blue = 0x0000FF;
+    std::vector<platform::Point> marks;
+    auto mark = [&] {
+        marks.clear();
+        for (int row = 0; row < 3; ++row) {
+            marks.push_back({monitor.clientWidth / 2, baseline(row) + 1});
+            scribble(marks.back().x, marks.back().y, blue);
+        }
+    };
+    auto marked = [&] {
+        std::string rows;
+        for (platform::Point at : marks) rows += pel(at.x, at.y) == blue ? 'x' : '-';
+        return rows;
+    };
+    mark();
+    session.advance(3000);
+    EXPECT_EQ(marked(), "xxx");
+    drives->set('D', {100 * MiB, 30 * MiB, ""});
+    session.advance(1000);
+    EXPECT_EQ(marked(), "x-x");
+
+    char font[] = "12.DejaVu Sans";
+    SWP frame{};
+    WinQueryWindowPos(monitor.frame, &frame);
+    struct Case {
+        const char* what;
+        std::function<void()> erase;
+        int rows;
+    } cases[] = {
+        {"a paint", [&] { WinInvalidateRect(monitor.client, nullptr, FALSE); }, 3},
+        {"a new font", [&] { WinSetPresParam(monitor.client, PP_FONTNAMESIZE, sizeof font, font); }, 3},
+        {"a wider window", [&] { WinSetWindowPos(monitor.frame, 0, 0, 0, frame.cx + 40, frame.cy, SWP_SIZE); }, 3},
+        {"a wider number column", [&] { drives->set('E', {20 * TiB, 10 * TiB, ""}); }, 3},
+        {"a drive gone, the rows below it moving up", [&] { drives->set('C', {100 * MiB, 60 * MiB, "", false}); }, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mark();
+        c.erase();
+        session.advance(1000);
+        EXPECT_EQ(marked(), "---");
+        for (int row = 0; row < c.rows; ++row) EXPECT_NE(bar(row), white) << "row " << row << " not drawn";
+    }
+}
+
+// What a tick asks of the drives, when nothing changed: one look at the
+// drive letters and one measurement of each watched drive, and labels only
+// while the rows show them.
+TEST_F(ShellTest, AQuietTickLooksAtTheDrivesOnceAndMeasuresEachWatchedDriveOnce) {
+    store(ThreeDrives());
+    for (char letter : {'C', 'D', 'E', 'F'}) drives->set(letter, {100 * MiB, 60 * MiB, "DATA"});
+    start();
+    session.advance(2000);
+    for (bool labels : {false, true}) {
+        SCOPED_TRACE(labels ? "labels shown" : "labels hidden");
+        monitor.settings.showVolumeLabel = labels;
+        session.advance(1000);
+        int looks = drives->looks(), asked = drives->labels();
+        int measured[4];
+        for (int i = 0; i < 4; ++i) measured[i] = drives->measurements(static_cast<char>('C' + i));
+        session.advance(1000);
+        EXPECT_EQ(drives->looks(), looks + 1);
+        EXPECT_EQ(drives->labels(), asked + (labels ? 3 : 0));
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(drives->measurements(static_cast<char>('C' + i)), measured[i] + (i < 3)) << char('C' + i);
+    }
 }
 
 TEST_F(ShellTest, EveryWayOfClosingStoresThePlacementOnce) {
