@@ -205,7 +205,8 @@ void BM_OrvmonWatchingFourDrives(benchmark::State& state) {
         }
         env.push_back("DISPLAY=" + display);
         env.push_back("ORVANE_DRIVE_MAP=" + (dir / "drives").string());
-        env.push_back("SDL_AUDIODRIVER=dummy");
+        // The copy finds the build's SDL plugin there.
+        env.push_back("ORVANE_DRIVER_PATH=" ORVANE_DRIVER_DIR);
 
         std::vector<std::string> floor_args{own_dir() / "bench_orvmon", "--floor"};
         for (const char* l : letters) floor_args.push_back(drives / l);
