@@ -1,7 +1,8 @@
 // What the real orvmon costs while it watches four drives, on an X server of
 // its own, side by side with the floor: a bare loop that makes the same
 // statvfs calls once a second. Its CPU per second and the X server's, its
-// memory, and how soon after exec its window can be seen.
+// memory, and how soon after exec its window can be seen; and the memory of
+// `orvmon --version`, which loads no driver.
 #include <X11/Xlib.h>
 #include <benchmark/benchmark.h>
 #include <dirent.h>
@@ -9,6 +10,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -245,6 +247,32 @@ void BM_OrvmonWatchingFourDrives(benchmark::State& state) {
     clean();
 }
 BENCHMARK(BM_OrvmonWatchingFourDrives)->Iterations(1)->Unit(benchmark::kSecond);
+
+// `orvmon --version` and `--help` load no driver: their peak RSS is the
+// program and the libraries it links, in MB, the least of the runs.
+void BM_OrvmonVersion(benchmark::State& state) {
+    fs::path orvmon = own_dir() / ".." / "monitor" / "orvmon";
+    if (access(orvmon.c_str(), X_OK) != 0) {
+        state.SkipWithError("no monitor/orvmon beside the benchmarks: build orvmon");
+        return;
+    }
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.push_back(*e);
+    double least = 0;
+    for (auto _ : state) {
+        pid_t pid = spawn({orvmon.string(), "--version"}, env);
+        int status = 0;
+        rusage usage{};
+        if (pid <= 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("orvmon --version failed");
+            return;
+        }
+        double mb = usage.ru_maxrss / 1024.0;
+        if (least == 0 || mb < least) least = mb;
+    }
+    state.counters["peak_rss_MB"] = least;
+}
+BENCHMARK(BM_OrvmonVersion)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 // The floor: the four statvfs calls, once a second, and nothing else.
 int Floor(int count, char** dirs) {
