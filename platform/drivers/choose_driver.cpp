@@ -67,6 +67,10 @@ bool install_default_driver() {
         return false;
     }
     set_driver(std::move(d));
+    // The plugin's own statics were made when it was loaded, after the
+    // driver's holder: without this exit would end them first, and the
+    // driver after them.
+    std::atexit([] { set_driver(nullptr); });
     return true;
 }
 
