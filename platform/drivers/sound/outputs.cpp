@@ -54,6 +54,7 @@ private:
 struct Alsa {
     decltype(&snd_lib_error_set_handler) set_error_handler = nullptr;
     decltype(&snd_pcm_open) open = nullptr;
+    decltype(&snd_pcm_nonblock) nonblock = nullptr;
     decltype(&snd_pcm_set_params) set_params = nullptr;
     decltype(&snd_pcm_writei) writei = nullptr;
     decltype(&snd_pcm_recover) recover = nullptr;
@@ -71,7 +72,8 @@ const Alsa& alsa() {
         void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
         if (!lib) return a;
         a.loaded = bind(lib, "snd_lib_error_set_handler", a.set_error_handler) &&
-                   bind(lib, "snd_pcm_open", a.open) && bind(lib, "snd_pcm_set_params", a.set_params) &&
+                   bind(lib, "snd_pcm_open", a.open) && bind(lib, "snd_pcm_nonblock", a.nonblock) &&
+                   bind(lib, "snd_pcm_set_params", a.set_params) &&
                    bind(lib, "snd_pcm_writei", a.writei) && bind(lib, "snd_pcm_recover", a.recover) &&
                    bind(lib, "snd_pcm_drain", a.drain) && bind(lib, "snd_pcm_prepare", a.prepare) &&
                    bind(lib, "snd_pcm_close", a.close);
@@ -119,7 +121,13 @@ std::unique_ptr<Output> open_pulse(int rate) {
 std::unique_ptr<Output> open_alsa(int rate) {
     if (!alsa().loaded) return nullptr;
     snd_pcm_t* pcm = nullptr;
-    if (alsa().open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, 0) < 0) return nullptr;
+    // A card another program holds would keep a blocking open waiting until
+    // it lets go; the tone is written waiting, as it plays.
+    if (alsa().open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) return nullptr;
+    if (alsa().nonblock(pcm, 0) < 0) {
+        alsa().close(pcm);
+        return nullptr;
+    }
     // Resampled by ALSA where the card cannot play the rate; a tenth of a
     // second of buffer, so the end of a tone is heard soon after it is due.
     if (alsa().set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1, static_cast<unsigned>(rate), 1,
