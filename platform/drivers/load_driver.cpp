@@ -114,8 +114,8 @@ std::vector<std::string> available_drivers() {
     const std::string prefix = "orvane-driver-", suffix = ".so";
     for (const fs::path& f : driver_folders()) {
         std::error_code ec;
-        for (const auto& entry : fs::directory_iterator(f, ec)) {
-            std::string file = entry.path().filename().string();
+        for (fs::directory_iterator it(f, ec), end; !ec && it != end; it.increment(ec)) {
+            std::string file = it->path().filename().string();
             if (file.size() <= prefix.size() + suffix.size() || !file.starts_with(prefix) || !file.ends_with(suffix))
                 continue;
             std::string name = file.substr(prefix.size(), file.size() - prefix.size() - suffix.size());
