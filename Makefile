@@ -67,7 +67,8 @@ install:
 uninstall:
 	@[ -f $(BUILD)/installed-files ] || { echo "uninstall: nothing was installed from $(BUILD)"; exit 1; }
 	@xargs -d '\n' rm -fv -- <$(BUILD)/installed-files
-	@sed -n 's|/orvane/[^/]*$$|/orvane|p' $(BUILD)/installed-files | sort -u | xargs -r -d '\n' rmdir --ignore-fail-on-non-empty
+	@sed -n -e 's|/orvane/drivers/[^/]*$$|/orvane/drivers|p' -e 's|/orvane/[^/]*$$|/orvane|p' $(BUILD)/installed-files | \
+	  sort -ur | xargs -r -d '\n' rmdir --ignore-fail-on-non-empty
 	@rm -f $(BUILD)/installed-files
 
 deb: build

@@ -141,6 +141,8 @@ pid_t spawn(const Home& home, const std::string& display, const std::vector<std:
     setenv("HOME", (home.dir / "home").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (home.dir / "home/.config").c_str(), 1);
     setenv("ORVANE_DRIVE_MAP", (home.dir / "drives").c_str(), 1);
+    // The copy finds the build's SDL plugin there.
+    setenv("ORVANE_DRIVER_PATH", ORVANE_DRIVER_DIR, 1);
     std::vector<char*> argv;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);

@@ -1,7 +1,8 @@
 // What the real orvmon costs while it watches four drives, and all 26, on an
 // X server of its own, side by side with the floor: a bare loop that makes
 // the same statvfs calls once a second. Its CPU per second and the X server's, its
-// memory, and how soon after exec its window can be seen.
+// memory, and how soon after exec its window can be seen; and the memory of
+// `orvmon --version`, which loads no driver.
 #include <X11/Xlib.h>
 #include <benchmark/benchmark.h>
 #include <dirent.h>
@@ -9,6 +10,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -186,7 +188,8 @@ void BM_OrvmonWatchingDrives(benchmark::State& state) {
         }
         env.push_back("DISPLAY=" + display);
         env.push_back("ORVANE_DRIVE_MAP=" + (dir / "drives").string());
-        env.push_back("SDL_AUDIODRIVER=dummy");
+        // The copy finds the build's SDL plugin there.
+        env.push_back("ORVANE_DRIVER_PATH=" ORVANE_DRIVER_DIR);
 
         std::vector<std::string> floor_args{own_dir() / "bench_orvmon", "--floor"};
         for (const std::string& l : letters) floor_args.push_back(drives / l);
@@ -225,6 +228,32 @@ void BM_OrvmonWatchingDrives(benchmark::State& state) {
     clean();
 }
 BENCHMARK(BM_OrvmonWatchingDrives)->ArgName("drives")->Arg(4)->Arg(26)->Iterations(1)->Unit(benchmark::kSecond);
+
+// `orvmon --version` and `--help` load no driver: their peak RSS is the
+// program and the libraries it links, in MB, the least of the runs.
+void BM_OrvmonVersion(benchmark::State& state) {
+    fs::path orvmon = own_dir() / ".." / "monitor" / "orvmon";
+    if (access(orvmon.c_str(), X_OK) != 0) {
+        state.SkipWithError("no monitor/orvmon beside the benchmarks: build orvmon");
+        return;
+    }
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.push_back(*e);
+    double least = 0;
+    for (auto _ : state) {
+        pid_t pid = spawn({orvmon.string(), "--version"}, env);
+        int status = 0;
+        rusage usage{};
+        if (pid <= 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("orvmon --version failed");
+            return;
+        }
+        double mb = usage.ru_maxrss / 1024.0;
+        if (least == 0 || mb < least) least = mb;
+    }
+    state.counters["peak_rss_MB"] = least;
+}
+BENCHMARK(BM_OrvmonVersion)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 // The floor: the same statvfs calls, once a second, and nothing else.
 int Floor(int count, char** dirs) {

@@ -2,6 +2,7 @@
 #   bin/orvmon                      the monitor
 #   lib/orvane/install              the installer, for distribution directories;
 #                                   never bin/install, which is install(1)
+#   lib/orvane/drivers/             the desktop drivers, orvane-driver-NAME.so
 #   share/orvane/ORVMON.HLP         the help library, found through $XDG_DATA_DIRS
 #   share/applications/, share/icons/hicolor/, share/metainfo/, share/man/
 #   lib/systemd/user/ under /usr, else share/systemd/user/: the check's
@@ -48,6 +49,17 @@ function(orvane_install_rules)
   if(TARGET installer)
     install(TARGETS installer RUNTIME DESTINATION lib/orvane)
   endif()
+  # Where the programs look for them, from bin/ and from lib/orvane/.
+  get_property(plugins GLOBAL PROPERTY orvane_driver_plugins)
+  install(TARGETS ${plugins} LIBRARY DESTINATION lib/orvane/drivers)
+  # The drivers the programs show their windows without, whose libraries the
+  # package only recommends (scripts/deb).
+  get_property(optional GLOBAL PROPERTY orvane_optional_driver_plugins)
+  set(names "")
+  foreach(plugin ${optional})
+    string(APPEND names "${plugin}.so\n")
+  endforeach()
+  file(CONFIGURE OUTPUT ${out}/debian/optional-drivers CONTENT "${names}")
   # The library as the build checked it against the monitor's help table.
   if(TARGET orvmon_help)
     install(FILES ${ORVMON_HELP_LIBRARY} DESTINATION ${CMAKE_INSTALL_DATADIR}/orvane)

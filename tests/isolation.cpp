@@ -23,6 +23,15 @@ struct Isolate {
         unsetenv("XDG_DESKTOP_DIR");
         setenv("ORVANE_DRIVE_MAP", (dir / "drives").c_str(), 1);
         setenv("ORVANE_MOUNTINFO", (dir / "mountinfo").c_str(), 1);
+        // The build's driver plugins, also for the copies of its programs a
+        // test runs elsewhere; the package's tests use the package's own. A
+        // test's own choice for the demo it starts (this program again) is
+        // kept.
+#ifdef ORVANE_DRIVER_DIR
+        setenv("ORVANE_DRIVER_PATH", ORVANE_DRIVER_DIR, 0);
+#else
+        unsetenv("ORVANE_DRIVER_PATH");
+#endif
     }
     ~Isolate() {
         std::error_code ec;

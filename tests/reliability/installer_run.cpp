@@ -81,15 +81,14 @@ void InstallerRun::distribute_from(const fs::path& dist) {
 
 bool InstallerRun::start(const sdl_test::XServer& x) {
     x_ = &x;
-    process_ = std::make_unique<sdl_test::DemoProcess>(
-        x, (dist_ / "install").string(),
-        sdl_test::DemoProcess::Env{{"HOME", home_.string()},
+    sdl_test::DemoProcess::Env env{{"HOME", home_.string()},
                                    {"XDG_CONFIG_HOME", (dir_ / "config").string()},
                                    {"XDG_DATA_HOME", (dir_ / "data").string()},
                                    {"ORVANE_DRIVE_MAP", (dir_ / "drives").string()},
-                                   {"ORVANE_MOUNTINFO", (dir_ / "mountinfo").string()},
-                                   // No sound card to open for the error alarm, and none looked for.
-                                   {"SDL_AUDIODRIVER", "dummy"}});
+                                   {"ORVANE_MOUNTINFO", (dir_ / "mountinfo").string()}};
+    // No sound server or card to play the error alarm on this machine's.
+    for (auto& e : sdl_test::no_sound()) env.push_back(e);
+    process_ = std::make_unique<sdl_test::DemoProcess>(x, (dist_ / "install").string(), env);
     return process_->pid() > 0;
 }
 

@@ -121,4 +121,8 @@ int DemoProcess::finish(int timeout_ms) {
     return -1;
 }
 
+DemoProcess::Env no_sound() {
+    return {{"PULSE_SERVER", "unix:/nonexistent/pulse"}, {"ALSA_CONFIG_PATH", FIXTURES_DIR "/sound/no-card.conf"}};
+}
+
 }  // namespace sdl_test

@@ -50,4 +50,8 @@ private:
     std::string errors_path_;
 };
 
+// The environment of a program with neither a sound server nor a sound card
+// (the library of each still there): a beep rings the X bell instead.
+DemoProcess::Env no_sound();
+
 }  // namespace sdl_test

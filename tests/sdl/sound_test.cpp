@@ -1,11 +1,14 @@
-// DosBeep through SDL audio: the disk driver writes what would have been
-// played, and the tones in it have the pitch and length asked for.
+// DosBeep through the platform's sound: ALSA's file device writes what would
+// have been played, and the tones in it have the pitch and length asked for.
+// No sound server is asked, so ALSA is what plays them.
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "sdl_fixture.h"
@@ -17,11 +20,15 @@ struct Tone {
     double hz, ms;
 };
 
-// Runs of sound between stretches of silence; the pitch from the zero
-// crossings. 48 kHz mono 16-bit, as the driver asks for.
+// Runs of sound between stretches of quiet; the pitch from the zero
+// crossings. 48 kHz mono 16-bit, as the platform plays them. Tones played
+// one after the other may follow each other with no silence between (a
+// device that writes only what it is given), but each fades out to nothing
+// and the next fades in from it: a quarter of a millisecond of quiet, which
+// a sine at full strength never has, ends a tone.
 std::vector<Tone> tones_in(const std::vector<int16_t>& s, int rate = 48000) {
     std::vector<Tone> out;
-    const int quiet = 300, gap = rate / 200;  // 5 ms of quiet ends a tone
+    const int quiet = 300, gap = rate / 4000;
     size_t i = 0;
     while (i < s.size()) {
         while (i < s.size() && std::abs(s[i]) < quiet) ++i;
@@ -38,21 +45,39 @@ std::vector<Tone> tones_in(const std::vector<int16_t>& s, int rate = 48000) {
     return out;
 }
 
+// ALSA's whole configuration for a test: the default device writes the raw
+// samples into `into`.
+std::string alsa_into_file(const std::string& config, const std::string& into) {
+    std::ofstream(config) << "pcm.!default {\n  type file\n  file \"" << into
+                          << "\"\n  format raw\n  slave { pcm { type null } }\n}\n";
+    return config;
+}
+
+bool maps(pid_t pid, const std::string& library) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/maps");
+    std::string all{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return all.find(library) != std::string::npos;
+}
+
 TEST_F(DemoTest, BeepsSoundTheirPitchForTheirLengthOneAfterTheOther) {
-    char path[] = "/tmp/sdl_beeps_XXXXXX";
-    int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    close(fd);
-    ASSERT_NO_FATAL_FAILURE(launch({{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", path}}));
+    std::string dir = ::testing::TempDir(), path = dir + "sdl_beeps.raw";
+    std::string config = alsa_into_file(dir + "sdl_beeps.conf", path);
+    ASSERT_NO_FATAL_FAILURE(launch({{"PULSE_SERVER", "unix:/nonexistent/pulse"}, {"ALSA_CONFIG_PATH", config}}));
+    // Nothing of sound is loaded until a tone is asked for.
+    demo->send("ping");
+    ASSERT_EQ(demo->next("pong"), "");
+    EXPECT_FALSE(maps(demo->pid(), "libpulse-simple.so"));
     demo->send("beep 800 100");
     ASSERT_EQ(demo->next("beeped"), "");
+    EXPECT_TRUE(maps(demo->pid(), "libpulse-simple.so"));
     demo->send("beep 1200 150");
     ASSERT_EQ(demo->next("beeped"), "");
     EXPECT_EQ(demo->finish(), 0);
 
     std::ifstream in(path, std::ios::binary);
     std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    unlink(path);
+    unlink(path.c_str());
+    unlink(config.c_str());
     std::vector<int16_t> samples(bytes.size() / 2);
     std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
 
@@ -64,20 +89,11 @@ TEST_F(DemoTest, BeepsSoundTheirPitchForTheirLengthOneAfterTheOther) {
     EXPECT_NEAR(tones[1].ms, 150, 5);
 }
 
-// With no audio device the X bell rings instead; either way the program
-// goes on, with no box to answer.
-TEST_F(DemoTest, WithoutAnAudioDeviceABeepStillReturns) {
-    ASSERT_NO_FATAL_FAILURE(launch({{"SDL_AUDIODRIVER", "no-such-driver"}}));
-    demo->send("beep 800 100");
-    EXPECT_EQ(demo->next("beeped"), "");
-    demo->send("ping");
-    EXPECT_EQ(demo->next("pong"), "");
-}
-
-// ALSA's own complaints about a sound card that is not there (a machine
-// with no card and no sound server) do not reach the user's terminal.
-TEST_F(DemoTest, AMissingSoundCardIsNotComplainedOfOnTheTerminal) {
-    ASSERT_NO_FATAL_FAILURE(launch({{"SDL_AUDIODRIVER", "alsa"}}));
+// With neither a sound server nor a sound card the X bell rings instead,
+// and the program goes on, with no box to answer; ALSA's own complaints
+// about the card that is not there do not reach the user's terminal.
+TEST_F(DemoTest, WithoutASoundServerOrCardABeepStillReturnsAndNothingIsSaid) {
+    ASSERT_NO_FATAL_FAILURE(launch(no_sound()));
     demo->send("beep 800 100");
     EXPECT_EQ(demo->next("beeped"), "");
     demo->send("ping");

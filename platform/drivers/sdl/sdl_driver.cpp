@@ -9,14 +9,17 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
 
+#include "drivers/plugin.h"
 #include "drivers/sdl/sdl_host.h"
 #include "drivers/sdl/sdl_scale.h"
 #include "drivers/sdl/x11_host.h"
+#include "drivers/sound/sound.h"
 #include "host/closing_signals.h"
 #include "host/printable.h"
 
@@ -29,6 +32,12 @@ std::unique_ptr<Driver> make_sdl_driver(std::string& error) {
 }
 
 }  // namespace platform
+
+namespace {
+platform::Driver* open_sdl(std::string& error) { return platform::make_sdl_driver(error).release(); }
+}  // namespace
+
+ORVANE_DRIVER_PLUGIN("sdl", open_sdl);
 
 namespace platform::sdl {
 
@@ -80,7 +89,6 @@ bool SdlDriver::open(std::string& error) {
     // A click that activates a window also reaches it, as on the platform.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, program_invocation_short_name);
     host_thread.store(std::this_thread::get_id());
     if (set("DISPLAY")) {
         x11_on_broken_connection(connection_broken);
@@ -127,7 +135,6 @@ bool SdlDriver::open(std::string& error) {
 
 // Usually run by exit(), after the program has ended.
 SdlDriver::~SdlDriver() {
-    sound_.shutdown();
     // SDL is the process's: a driver of a benchmark's own may have ended it.
     if (!video_ready_ || !SDL_WasInit(SDL_INIT_VIDEO)) return;
     // SDL would wait for the server to unmap our windows, for ever. The
@@ -277,6 +284,15 @@ Rect SdlDriver::from_host(int x, int y, int w, int h) const {
     SDL_Rect s = screen_bounds();
     int x0 = x - s.x, y0 = s.h - (y - s.y) - h;
     return {x0, y0, x0 + w, y0 + h};
+}
+
+void SdlDriver::beep(unsigned hz, unsigned ms) {
+    if (sound::play_tone(hz, ms) || x11_bell(hz, ms)) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void SdlDriver::alarm(AlarmKind kind) {
+    for (const sound::Tone& t : sound::alarm_tones(kind)) beep(t.hz, t.ms);
 }
 
 void SdlDriver::set_text_input(bool on) {

@@ -1,6 +1,6 @@
 // The SDL driver: one borderless SDL window per desktop-level surface, drawn
 // from the platform's buffers. Its parts live in separate files (windows,
-// presenting, events and waiting, keys, sound); this is what they share.
+// presenting, events and waiting, keys); this is what they share.
 // Everything but wake() and beep() runs on the thread that drives the host.
 #pragma once
 
@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "core/driver.h"
-#include "drivers/sdl/sdl_sound.h"
 
 namespace platform::sdl {
 
@@ -109,8 +108,10 @@ public:
     std::string clipboard_text() override;
     void set_primary_selection(std::string_view utf8) override;
 
-    void beep(unsigned hz, unsigned ms) override { sound_.beep(hz, ms); }
-    void alarm(AlarmKind kind) override { sound_.alarm(kind); }
+    // Through the platform's sound, else the X bell; silent, taking its
+    // time, when neither can sound.
+    void beep(unsigned hz, unsigned ms) override;
+    void alarm(AlarmKind kind) override;
 
 private:
     // Neither finds a window another program destroyed.
@@ -192,7 +193,6 @@ private:
     bool text_input_ = false;
     int push_interval_ms_ = 16;
     double scale_ = 1.0;
-    Sound sound_;
 };
 
 }  // namespace platform::sdl
