@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "drivers/sdl/sdl_host.h"
-#include "drivers/sdl/sdl_scale.h"
+#include "drivers/desktop_scale.h"
 #include "drivers/sdl/x11_host.h"
 #include "host/closing_signals.h"
 #include "host/printable.h"
