@@ -2,8 +2,9 @@
 
 namespace platform {
 
-// Installs SDL, or headless when ORVANE_DRIVER=headless asks for it; false,
-// with the reason on standard error, when neither can be had.
+// Installs the X driver, else SDL, or the one ORVANE_DRIVER asks for
+// (xcb, sdl, headless); false, with the reason on standard error, when
+// none can be had.
 bool install_default_driver();
 
 }  // namespace platform

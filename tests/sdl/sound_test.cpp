@@ -1,5 +1,6 @@
 // DosBeep through SDL audio: the disk driver writes what would have been
-// played, and the tones in it have the pitch and length asked for.
+// played, and the tones in it have the pitch and length asked for. Without
+// sound the beep still returns, on either driver.
 #include <unistd.h>
 
 #include <cstdint>
@@ -39,6 +40,7 @@ std::vector<Tone> tones_in(const std::vector<int16_t>& s, int rate = 48000) {
 }
 
 TEST_F(DemoTest, BeepsSoundTheirPitchForTheirLengthOneAfterTheOther) {
+    if (!on_sdl_driver()) GTEST_SKIP() << "only the SDL driver plays tones; the X driver rings the X bell";
     char path[] = "/tmp/sdl_beeps_XXXXXX";
     int fd = mkstemp(path);
     ASSERT_GE(fd, 0);
