@@ -186,6 +186,7 @@ private:
     xcb_rectangle_t to_host(const Rect& r) const;
     Rect from_host(int x, int y, int w, int h) const;
     void place(HostWindow& w, const Rect& r);
+    void settle(HostWindow& w);
     void place_maximized(HostWindow& w);
     void host_position(HostWindow& w, int& x, int& y);
     bool told_position(const HostWindow& w, int& x, int& y) const;

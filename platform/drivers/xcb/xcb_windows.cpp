@@ -2,6 +2,7 @@
 // (ICCCM and EWMH properties), and applying what the program asks of them
 // (placement, state, title, icon, stacking, modality, least size, and the
 // moves and sizes handed to the window manager).
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -251,7 +252,37 @@ void XcbDriver::place(HostWindow& w, const Rect& r) {
         if (w.border <= 0) write_size_hints(w, h.width, h.height);
     }
     w.asked = h;
-    if (mask) xcb_configure_window(c_, w.xid, mask, values);
+    if (!mask) return;
+    xcb_configure_window(c_, w.xid, mask, values);
+    settle(w);
+}
+
+// A window manager carries a move or size out a little later, and the
+// events it makes on the way would come back as the user's: they are
+// awaited, briefly, so that afterwards the events have the window where it
+// ended up.
+void XcbDriver::settle(HostWindow& w) {
+    using steady = std::chrono::steady_clock;
+    SurfaceId id = w.id;
+    auto there = [&](HostWindow& v) {
+        int x = 0, y = 0;
+        return told_position(v, x, y) && x == v.asked.x && y == v.asked.y && v.width == v.asked.width &&
+               v.height == v.asked.height;
+    };
+    auto end = steady::now() + std::chrono::milliseconds(100);
+    xcb_flush(c_);
+    for (;;) {
+        while (xcb_generic_event_t* e = next_event()) {
+            translate(e);
+            std::free(e);
+            HostWindow* now = find(id);
+            if (!now || there(*now)) return;
+        }
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - steady::now()).count();
+        if (left <= 0 || gone()) return;
+        pollfd p{fd_, POLLIN, 0};
+        poll(&p, 1, static_cast<int>(left));
+    }
 }
 
 // Maximised is the usable part of the screen (without panels), which is
