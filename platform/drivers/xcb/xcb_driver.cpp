@@ -110,6 +110,7 @@ bool XcbDriver::open(std::string& error) {
           atom("WM_TAKE_FOCUS"),
           atom("_NET_WM_PING"),
           atom("_NET_WM_PID"),
+          atom("_NET_WM_USER_TIME"),
           atom("_NET_WM_NAME"),
           atom("_NET_WM_ICON"),
           atom("_NET_WM_STATE"),

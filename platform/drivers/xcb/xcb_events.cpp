@@ -402,7 +402,10 @@ void XcbDriver::focus_changed(const xcb_focus_in_event_t& f, bool in) {
 }
 
 void XcbDriver::mouse_button(const xcb_button_press_event_t& b, bool down) {
-    last_time_ = b.time;
+    if (down)
+        user_acted(b.event, b.time);
+    else
+        last_time_ = b.time;
     HostWindow* w = find_x(b.event);
     if (!w) return;
     HostEvent e;

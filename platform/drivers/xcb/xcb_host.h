@@ -47,7 +47,7 @@ struct HostWindow {
     SurfaceId id = 0;
     xcb_window_t xid = 0;
     SurfaceKind kind = SurfaceKind::frame;
-    SurfaceId owner = 0;
+    SurfaceId owner = 0;  // the one it is modal for
     bool in_task_list = true;
     int width = 1, height = 1;  // as the server last said
 
@@ -70,6 +70,7 @@ struct HostWindow {
     bool modal = false;
     int border = 0, corner = 0;  // the sizing border, and how far its corners reach
     int min_width = 1, min_height = 1;
+    xcb_timestamp_t user_time = 0;  // of the last key or button pressed in it
 
     // The placement the platform believes; host changes that differ from it
     // go back as events.
@@ -109,7 +110,7 @@ struct IncrSend {
 
 struct Atoms {
     xcb_atom_t wm_protocols, wm_delete_window, wm_state, wm_change_state, wm_take_focus;
-    xcb_atom_t net_wm_ping, net_wm_pid, net_wm_name, net_wm_icon, net_wm_state, net_wm_state_above,
+    xcb_atom_t net_wm_ping, net_wm_pid, net_wm_user_time, net_wm_name, net_wm_icon, net_wm_state, net_wm_state_above,
         net_wm_state_modal, net_wm_state_skip_taskbar, net_wm_state_hidden, net_wm_state_max_vert,
         net_wm_state_max_horz, net_wm_window_type, net_wm_window_type_normal, net_wm_window_type_dialog,
         net_wm_window_type_popup_menu, net_wm_moveresize, net_supported, net_supporting_wm_check, net_active_window, net_workarea,
@@ -196,6 +197,8 @@ private:
     void release(HostWindow& w);
     bool start_host_size(HostWindow& w, int x, int y);
     void minimize(HostWindow& w);
+    void activate(HostWindow& w);
+    void user_acted(xcb_window_t in, xcb_timestamp_t time);
 
     // Presenting (xcb_present.cpp).
     bool fresh_image(HostWindow& w);

@@ -119,7 +119,10 @@ SurfaceId XcbDriver::key_surface(xcb_window_t to) {
 // The layout's levels come from the modifiers the event carries, so a key
 // reads as it did when it was pressed, however late it is read.
 void XcbDriver::key_event(const xcb_key_press_event_t& k, bool down) {
-    last_time_ = k.time;
+    if (down)
+        user_acted(k.event, k.time);
+    else
+        last_time_ = k.time;
     HostEvent e;
     e.type = HostEvent::key;
     e.surface = key_surface(k.event);

@@ -95,10 +95,6 @@ SurfaceId XcbDriver::create_surface(const SurfaceInfo& info) {
     uint32_t type = popup ? a_.net_wm_window_type_popup_menu : a_.net_wm_window_type_normal;
     change_property(w->xid, a_.net_wm_window_type, XCB_ATOM_ATOM, 32, 1, &type);
     if (!w->in_task_list) w->net_state.push_back(a_.net_wm_state_skip_taskbar);
-    if (HostWindow* o = find(info.owner)) {
-        w->owner = info.owner;
-        change_property(w->xid, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &o->xid);
-    }
     write_size_hints(*w, w->width, w->height);
     windows_[id] = std::move(w);
     return id;
@@ -330,10 +326,25 @@ void XcbDriver::set_state(SurfaceId id, SurfaceState s) {
     if (was_minimized && w->visible) {
         // Mapped again, an iconic window is the window manager's to bring back.
         xcb_map_window(c_, w->xid);
-        send_to_root(w->xid, a_.net_active_window, {from_application, last_time_, 0});
+        activate(*w);
     }
     if (s == SurfaceState::maximized) place_maximized(*w);
     // Restored: the platform places the window next.
+}
+
+// A window manager that keeps windows from taking the focus from the user
+// weighs the request by the time of the last key or button pressed in the
+// window (_NET_WM_USER_TIME), as SDL tells it.
+void XcbDriver::activate(HostWindow& w) {
+    send_to_root(w.xid, a_.net_active_window, {from_application, w.user_time, 0});
+}
+
+void XcbDriver::user_acted(xcb_window_t in, xcb_timestamp_t time) {
+    last_time_ = time;
+    HostWindow* w = find_x(in);
+    if (!w || w->user_time == time) return;
+    w->user_time = time;
+    change_property(w->xid, a_.net_wm_user_time, XCB_ATOM_CARDINAL, 32, 1, &time);
 }
 
 // The keyboard goes along when it was in a window of ours that has just
@@ -344,8 +355,7 @@ void XcbDriver::raise(SurfaceId id) {
     if (!w) return;
     uint32_t above = XCB_STACK_MODE_ABOVE;
     xcb_configure_window(c_, w->xid, XCB_CONFIG_WINDOW_STACK_MODE, &above);
-    if (w->mapped && w->kind != SurfaceKind::popup)
-        send_to_root(w->xid, a_.net_active_window, {from_application, last_time_, 0});
+    if (w->mapped && w->kind != SurfaceKind::popup) activate(*w);
     // The window that had the keyboard last, hidden since; the keyboard
     // not in another one of ours meanwhile.
     auto had = windows_.find(last_focus_);
@@ -361,7 +371,10 @@ void XcbDriver::raise(SurfaceId id) {
 }
 
 // Only hints to the window manager: the platform itself refuses input to
-// the windows a modal one disables.
+// the windows a modal one disables. An owned window that is not modal (the
+// help read over a box) is no transient of its owner: a window manager
+// would give the owner the keyboard when it closes, where the platform
+// gives it on itself.
 void XcbDriver::set_modal(SurfaceId id, SurfaceId owner, bool system_modal) {
     HostWindow* w = find(id);
     if (!w) return;
