@@ -1,7 +1,8 @@
 // What the real orvmon costs while it watches four drives, on an X server of
 // its own, side by side with the floor: a bare loop that makes the same
 // statvfs calls once a second. Its CPU per second and the X server's, its
-// memory, and how soon after exec its window can be seen.
+// memory, and how soon after exec its window can be seen; and that last on
+// each of the drivers that show windows on X.
 #include <X11/Xlib.h>
 #include <benchmark/benchmark.h>
 #include <dirent.h>
@@ -13,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -156,6 +158,22 @@ double wait_for_first_window_ms(Display* x, steady::time_point since) {
     return -1;
 }
 
+// The monitor's environment: this one, without anything of the desktop
+// the benchmark runs on, on the benchmark's own server and drives.
+std::vector<std::string> monitor_env(const std::string& display, const fs::path& dir) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        std::string v = *e;
+        for (const char* drop : {"DISPLAY=", "WAYLAND_DISPLAY=", "ORVANE_", "SDL_"})
+            if (v.rfind(drop, 0) == 0) v.clear();
+        if (!v.empty()) env.push_back(v);
+    }
+    env.push_back("DISPLAY=" + display);
+    env.push_back("ORVANE_DRIVE_MAP=" + (dir / "drives").string());
+    env.push_back("SDL_AUDIODRIVER=dummy");
+    return env;
+}
+
 fs::path own_dir() {
     char self[4096];
     ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
@@ -196,16 +214,7 @@ void BM_OrvmonWatchingFourDrives(benchmark::State& state) {
     XSync(x, False);
 
     for (auto _ : state) {
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) {
-            std::string v = *e;
-            for (const char* drop : {"DISPLAY=", "WAYLAND_DISPLAY=", "ORVANE_", "SDL_"})
-                if (v.rfind(drop, 0) == 0) v.clear();
-            if (!v.empty()) env.push_back(v);
-        }
-        env.push_back("DISPLAY=" + display);
-        env.push_back("ORVANE_DRIVE_MAP=" + (dir / "drives").string());
-        env.push_back("SDL_AUDIODRIVER=dummy");
+        std::vector<std::string> env = monitor_env(display, dir);
 
         std::vector<std::string> floor_args{own_dir() / "bench_orvmon", "--floor"};
         for (const char* l : letters) floor_args.push_back(drives / l);
@@ -244,6 +253,64 @@ void BM_OrvmonWatchingFourDrives(benchmark::State& state) {
     clean();
 }
 BENCHMARK(BM_OrvmonWatchingFourDrives)->Iterations(1)->Unit(benchmark::kSecond);
+
+// From exec to the window mapped, on each driver (ORVANE_DRIVER): the
+// monitor started afresh on the same server each time, then ended.
+void BM_OrvmonFirstWindow(benchmark::State& state) {
+    const char* driver = state.range(0) ? "xcb" : "sdl";
+    state.SetLabel(driver);
+    fs::path orvmon = own_dir() / ".." / "monitor" / "orvmon";
+    if (access(orvmon.c_str(), X_OK) != 0) {
+        state.SkipWithError("no monitor/orvmon beside the benchmarks: build orvmon");
+        return;
+    }
+    char dir_template[] = "/tmp/bench_orvmon_XXXXXX";
+    if (!mkdtemp(dir_template)) return;
+    fs::path dir = dir_template;
+    if (!make_home(dir, dir, orvmon)) {
+        state.SkipWithError("cannot prepare the monitor's folder");
+        fs::remove_all(dir);
+        return;
+    }
+    std::string display;
+    pid_t xvfb = start_xvfb(display);
+    Display* x = xvfb > 0 ? XOpenDisplay(display.c_str()) : nullptr;
+    if (!x) {
+        state.SkipWithError("cannot start Xvfb");
+        stop(xvfb);
+        fs::remove_all(dir);
+        return;
+    }
+    XSelectInput(x, DefaultRootWindow(x), SubstructureNotifyMask);
+    XSync(x, False);
+    std::vector<std::string> env = monitor_env(display, dir);
+    env.push_back(std::string("ORVANE_DRIVER=") + driver);
+    std::vector<double> times;
+    for (auto _ : state) {
+        auto exec_at = steady::now();
+        pid_t monitor = spawn({(dir / "orvmon").string()}, env);
+        double ms = monitor > 0 ? wait_for_first_window_ms(x, exec_at) : -1;
+        state.SetIterationTime(ms / 1000);
+        stop(monitor);
+        if (ms < 0) {
+            state.SkipWithError("orvmon showed no window");
+            break;
+        }
+        times.push_back(ms);
+        // Its window's unmap and destruction, before the next start.
+        XSync(x, True);
+    }
+    if (!times.empty()) {
+        std::sort(times.begin(), times.end());
+        state.counters["min_ms"] = times.front();
+        state.counters["median_ms"] = times[times.size() / 2];
+        state.counters["max_ms"] = times.back();
+    }
+    XCloseDisplay(x);
+    stop(xvfb);
+    fs::remove_all(dir);
+}
+BENCHMARK(BM_OrvmonFirstWindow)->Arg(0)->Arg(1)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The floor: the four statvfs calls, once a second, and nothing else.
 int Floor(int count, char** dirs) {
