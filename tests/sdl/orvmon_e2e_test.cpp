@@ -185,7 +185,13 @@ protected:
     void start() {
         demo = std::make_unique<DemoProcess>(*x, program(), env());
         window.clear();  // the X server may give the new window the old one's id
-        window = appears("Orvane");
+        // The first window the monitor made, which has the lowest id: an
+        // alarm at the first tick, named the same, may be up as soon.
+        eventually([&] {
+            for (const std::string& w : visible("Orvane"))
+                if (window.empty() || std::stoul(w) < std::stoul(window)) window = w;
+            return !window.empty();
+        });
         ASSERT_FALSE(window.empty()) << "no window called Orvane\n" << demo->errors();
         focus();
     }

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "drivers/desktop_scale.h"
 #include "drivers/xcb/xcb_host.h"
@@ -103,42 +104,50 @@ bool XcbDriver::open(std::string& error) {
         return false;
     }
 
-    a_ = {atom("WM_PROTOCOLS"),
-          atom("WM_DELETE_WINDOW"),
-          atom("WM_STATE"),
-          atom("WM_CHANGE_STATE"),
-          atom("WM_TAKE_FOCUS"),
-          atom("_NET_WM_PING"),
-          atom("_NET_WM_PID"),
-          atom("_NET_WM_USER_TIME"),
-          atom("_NET_WM_NAME"),
-          atom("_NET_WM_ICON"),
-          atom("_NET_WM_STATE"),
-          atom("_NET_WM_STATE_ABOVE"),
-          atom("_NET_WM_STATE_MODAL"),
-          atom("_NET_WM_STATE_SKIP_TASKBAR"),
-          atom("_NET_WM_STATE_HIDDEN"),
-          atom("_NET_WM_STATE_MAXIMIZED_VERT"),
-          atom("_NET_WM_STATE_MAXIMIZED_HORZ"),
-          atom("_NET_WM_WINDOW_TYPE"),
-          atom("_NET_WM_WINDOW_TYPE_NORMAL"),
-          atom("_NET_WM_WINDOW_TYPE_DIALOG"),
-          atom("_NET_WM_WINDOW_TYPE_POPUP_MENU"),
-          atom("_NET_WM_MOVERESIZE"),
-          atom("_NET_SUPPORTED"),
-          atom("_NET_SUPPORTING_WM_CHECK"),
-          atom("_NET_ACTIVE_WINDOW"),
-          atom("_NET_WORKAREA"),
-          atom("_MOTIF_WM_HINTS"),
-          atom("UTF8_STRING"),
-          atom("CLIPBOARD"),
-          atom("TARGETS"),
-          atom("INCR"),
-          atom("TEXT"),
-          atom("text/plain;charset=utf-8"),
-          atom("TIMESTAMP"),
-          atom("MULTIPLE"),
-          atom("ORVANE_SELECTION")};
+    // Asked for all at once: one wait for the server, not one for each.
+    struct Named {
+        xcb_atom_t* atom;
+        const char* name;
+    } const atoms[] = {
+        {&a_.wm_protocols, "WM_PROTOCOLS"},
+        {&a_.wm_delete_window, "WM_DELETE_WINDOW"},
+        {&a_.wm_state, "WM_STATE"},
+        {&a_.wm_change_state, "WM_CHANGE_STATE"},
+        {&a_.net_wm_ping, "_NET_WM_PING"},
+        {&a_.net_wm_pid, "_NET_WM_PID"},
+        {&a_.net_wm_user_time, "_NET_WM_USER_TIME"},
+        {&a_.net_wm_name, "_NET_WM_NAME"},
+        {&a_.net_wm_icon, "_NET_WM_ICON"},
+        {&a_.net_wm_state, "_NET_WM_STATE"},
+        {&a_.net_wm_state_above, "_NET_WM_STATE_ABOVE"},
+        {&a_.net_wm_state_modal, "_NET_WM_STATE_MODAL"},
+        {&a_.net_wm_state_skip_taskbar, "_NET_WM_STATE_SKIP_TASKBAR"},
+        {&a_.net_wm_state_max_vert, "_NET_WM_STATE_MAXIMIZED_VERT"},
+        {&a_.net_wm_state_max_horz, "_NET_WM_STATE_MAXIMIZED_HORZ"},
+        {&a_.net_wm_window_type, "_NET_WM_WINDOW_TYPE"},
+        {&a_.net_wm_window_type_normal, "_NET_WM_WINDOW_TYPE_NORMAL"},
+        {&a_.net_wm_window_type_popup_menu, "_NET_WM_WINDOW_TYPE_POPUP_MENU"},
+        {&a_.net_wm_moveresize, "_NET_WM_MOVERESIZE"},
+        {&a_.net_supported, "_NET_SUPPORTED"},
+        {&a_.net_supporting_wm_check, "_NET_SUPPORTING_WM_CHECK"},
+        {&a_.net_active_window, "_NET_ACTIVE_WINDOW"},
+        {&a_.net_workarea, "_NET_WORKAREA"},
+        {&a_.motif_wm_hints, "_MOTIF_WM_HINTS"},
+        {&a_.utf8_string, "UTF8_STRING"},
+        {&a_.clipboard, "CLIPBOARD"},
+        {&a_.targets, "TARGETS"},
+        {&a_.incr, "INCR"},
+        {&a_.text, "TEXT"},
+        {&a_.text_plain_utf8, "text/plain;charset=utf-8"},
+        {&a_.orvane_selection, "ORVANE_SELECTION"},
+    };
+    std::vector<xcb_intern_atom_cookie_t> asked;
+    for (const Named& n : atoms)
+        asked.push_back(xcb_intern_atom(c_, 0, static_cast<uint16_t>(std::strlen(n.name)), n.name));
+    for (size_t i = 0; i < asked.size(); ++i) {
+        Freed reply(xcb_intern_atom_reply(c_, asked[i], nullptr));
+        *atoms[i].atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    }
     clipboard_.name = a_.clipboard;
     primary_.name = XCB_ATOM_PRIMARY;
 
@@ -219,12 +228,6 @@ void XcbDriver::server_error(const xcb_generic_error_t& e) {
     std::fprintf(stderr, "%s: the X server refused a request (%s, request %d.%d) for %s 0x%x; going on\n",
                  host::printable_program_name().c_str(), error_name(e.error_code), e.major_code, e.minor_code,
                  ours ? "window" : "resource", e.resource_id);
-}
-
-xcb_atom_t XcbDriver::atom(const char* name) {
-    auto cookie = xcb_intern_atom(c_, 0, static_cast<uint16_t>(std::strlen(name)), name);
-    Freed reply(xcb_intern_atom_reply(c_, cookie, nullptr));
-    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
 
 void XcbDriver::change_property(xcb_window_t w, xcb_atom_t property, xcb_atom_t type, int format, size_t count,

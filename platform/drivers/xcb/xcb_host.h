@@ -109,14 +109,12 @@ struct IncrSend {
 };
 
 struct Atoms {
-    xcb_atom_t wm_protocols, wm_delete_window, wm_state, wm_change_state, wm_take_focus;
-    xcb_atom_t net_wm_ping, net_wm_pid, net_wm_user_time, net_wm_name, net_wm_icon, net_wm_state, net_wm_state_above,
-        net_wm_state_modal, net_wm_state_skip_taskbar, net_wm_state_hidden, net_wm_state_max_vert,
-        net_wm_state_max_horz, net_wm_window_type, net_wm_window_type_normal, net_wm_window_type_dialog,
-        net_wm_window_type_popup_menu, net_wm_moveresize, net_supported, net_supporting_wm_check, net_active_window, net_workarea,
-        motif_wm_hints;
-    xcb_atom_t utf8_string, clipboard, targets, incr, text, text_plain_utf8, timestamp, multiple,
-        orvane_selection;
+    xcb_atom_t wm_protocols, wm_delete_window, wm_state, wm_change_state;
+    xcb_atom_t net_wm_ping, net_wm_pid, net_wm_user_time, net_wm_name, net_wm_icon, net_wm_state,
+        net_wm_state_above, net_wm_state_modal, net_wm_state_skip_taskbar, net_wm_state_max_vert,
+        net_wm_state_max_horz, net_wm_window_type, net_wm_window_type_normal, net_wm_window_type_popup_menu,
+        net_wm_moveresize, net_supported, net_supporting_wm_check, net_active_window, net_workarea, motif_wm_hints;
+    xcb_atom_t utf8_string, clipboard, targets, incr, text, text_plain_utf8, orvane_selection;
 };
 
 // Text for the readers that know no UTF-8: what Latin-1 lacks is '?'.
@@ -177,7 +175,6 @@ private:
     void server_error(const xcb_generic_error_t& e);
     bool wm_supports(xcb_atom_t atom);
     bool window_manager();
-    xcb_atom_t atom(const char* name);
     void change_property(xcb_window_t w, xcb_atom_t property, xcb_atom_t type, int format, size_t count,
                          const void* data);
     std::vector<uint32_t> get_property32(xcb_window_t w, xcb_atom_t property, xcb_atom_t type, uint32_t longs);

@@ -25,6 +25,7 @@ enum : uint32_t {
     max_size = 32,
     input_hint = 1,
     state_hint = 2,
+    window_group_hint = 64,
     normal_state = 1,
     iconic_state = 3,
 };
@@ -118,8 +119,10 @@ void XcbDriver::destroy_surface(SurfaceId id) {
         keys_down_.clear();
         pressed_chars_.clear();
     }
-    std::erase_if(incr_, [&](const IncrSend& s) { return s.requestor == it->second->xid; });
-    if (!gone()) release(*it->second);
+    if (!gone()) {
+        release(*it->second);
+        xcb_flush(c_);
+    }
     windows_.erase(it);
 }
 
@@ -139,9 +142,13 @@ void XcbDriver::write_size_hints(HostWindow& w, int width, int height) {
     change_property(w.xid, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
 }
 
+// All the program's windows are one group, led by the window that is never
+// shown, as SDL groups its windows: a window manager keeps a group's
+// windows together and gives the keyboard on within it.
 void XcbDriver::write_wm_hints(HostWindow& w) {
-    uint32_t hints[9] = {input_hint | state_hint, 1,
+    uint32_t hints[9] = {input_hint | state_hint | window_group_hint, 1,
                          w.state == SurfaceState::minimized ? iconic_state : normal_state};
+    hints[8] = keeper_;
     change_property(w.xid, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9, hints);
 }
 
@@ -167,6 +174,7 @@ void XcbDriver::show_surface(SurfaceId id, bool visible) {
         // A pull-down never takes it: its keys go to the window it belongs to.
         if (w->kind != SurfaceKind::popup && !window_manager())
             xcb_set_input_focus(c_, XCB_INPUT_FOCUS_PARENT, w->xid, XCB_CURRENT_TIME);
+        xcb_flush(c_);
         return;
     }
     // Withdrawn, as ICCCM has it: the window manager is told by a
@@ -178,6 +186,9 @@ void XcbDriver::show_surface(SurfaceId id, bool visible) {
     u.window = w->xid;
     xcb_send_event(c_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&u));
+    // Gone from the screen now, even if the program does not wait for
+    // events again for a while (a box closed while a drive hangs).
+    xcb_flush(c_);
 }
 
 void XcbDriver::set_title(SurfaceId id, std::string_view cp437) {
