@@ -7,6 +7,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "drivers/alarm_tones.h"
 #include "drivers/sdl/x11_host.h"
 #include "host/closing_signals.h"
 
@@ -100,18 +101,7 @@ void Sound::beep(unsigned hz, unsigned ms) {
 }
 
 void Sound::alarm(AlarmKind kind) {
-    switch (kind) {
-    case AlarmKind::error:
-        beep(440, 100);
-        beep(440, 100);
-        break;
-    case AlarmKind::warning:
-        beep(880, 150);
-        break;
-    case AlarmKind::note:
-        beep(660, 80);
-        break;
-    }
+    sound_alarm(kind, [this](unsigned hz, unsigned ms) { beep(hz, ms); });
 }
 
 void Sound::close_when_quiet() {

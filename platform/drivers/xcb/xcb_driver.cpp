@@ -8,6 +8,8 @@
 #include <sys/shm.h>
 #include <unistd.h>
 #include <xcb/shm.h>
+#include <xkbcommon/xkbcommon-compose.h>
+#include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -17,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "drivers/alarm_tones.h"
 #include "drivers/desktop_scale.h"
 #include "drivers/xcb/xcb_host.h"
 #include "host/printable.h"
@@ -193,6 +196,11 @@ XcbDriver::~XcbDriver() {
     for (auto& [id, w] : windows_) free_image(w->image);
     windows_.clear();
     for (xcb_generic_event_t* e : deferred_) std::free(e);
+    xkb_compose_state_unref(compose_);
+    xkb_compose_table_unref(compose_table_);
+    xkb_state_unref(key_state_);
+    xkb_keymap_unref(keymap_);
+    xkb_context_unref(xkb_);
     if (!lost) xcb_disconnect(c_);
     if (wake_fd_ >= 0) close(wake_fd_);
 }
@@ -297,18 +305,7 @@ void XcbDriver::beep(unsigned hz, unsigned ms) {
 }
 
 void XcbDriver::alarm(AlarmKind kind) {
-    switch (kind) {
-    case AlarmKind::error:
-        beep(440, 100);
-        beep(440, 100);
-        break;
-    case AlarmKind::warning:
-        beep(880, 150);
-        break;
-    case AlarmKind::note:
-        beep(660, 80);
-        break;
-    }
+    sound_alarm(kind, [this](unsigned hz, unsigned ms) { beep(hz, ms); });
 }
 
 HostWindow* XcbDriver::find(SurfaceId id) {
