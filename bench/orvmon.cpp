@@ -1,8 +1,9 @@
 // What the real orvmon costs while it watches four drives, and all 26, on an
 // X server of its own, side by side with the floor: a bare loop that makes
 // the same statvfs calls once a second. Its CPU per second and the X server's, its
-// memory, and how soon after exec its window can be seen; and the memory of
-// `orvmon --version`, which loads no driver.
+// memory, and how soon after exec its window can be seen, on each of the
+// drivers that show windows on X; and the memory of `orvmon --version`,
+// which loads no driver.
 #include <X11/Xlib.h>
 #include <benchmark/benchmark.h>
 #include <dirent.h>
@@ -15,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -138,6 +140,24 @@ double wait_for_first_window_ms(Display* x, steady::time_point since) {
     return -1;
 }
 
+// The monitor's environment: this one, without anything of the desktop
+// the benchmark runs on, on the benchmark's own server and drives.
+std::vector<std::string> monitor_env(const std::string& display, const fs::path& dir) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        std::string v = *e;
+        for (const char* drop : {"DISPLAY=", "WAYLAND_DISPLAY=", "ORVANE_", "SDL_"})
+            if (v.rfind(drop, 0) == 0) v.clear();
+        if (!v.empty()) env.push_back(v);
+    }
+    env.push_back("DISPLAY=" + display);
+    env.push_back("ORVANE_DRIVE_MAP=" + (dir / "drives").string());
+    env.push_back("SDL_AUDIODRIVER=dummy");
+    // The copy finds the build's driver plugins there.
+    env.push_back("ORVANE_DRIVER_PATH=" ORVANE_DRIVER_DIR);
+    return env;
+}
+
 fs::path own_dir() {
     char self[4096];
     ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
@@ -145,13 +165,18 @@ fs::path own_dir() {
     return fs::path(std::string(self, static_cast<size_t>(n))).parent_path();
 }
 
+// The monitor beside the benchmarks, or empty, the benchmark skipped.
+fs::path built_orvmon(benchmark::State& state) {
+    fs::path orvmon = own_dir() / ".." / "monitor" / "orvmon";
+    if (access(orvmon.c_str(), X_OK) == 0) return orvmon;
+    state.SkipWithError("no monitor/orvmon beside the benchmarks: build orvmon");
+    return {};
+}
+
 void BM_OrvmonWatchingDrives(benchmark::State& state) {
     const std::vector<std::string> letters = letters_for(static_cast<int>(state.range(0)));
-    fs::path orvmon = own_dir() / ".." / "monitor" / "orvmon";
-    if (access(orvmon.c_str(), X_OK) != 0) {
-        state.SkipWithError("no monitor/orvmon beside the benchmarks: build orvmon");
-        return;
-    }
+    fs::path orvmon = built_orvmon(state);
+    if (orvmon.empty()) return;
     char dir_template[] = "/tmp/bench_orvmon_XXXXXX";
     if (!mkdtemp(dir_template)) return;
     fs::path dir = dir_template;
@@ -179,17 +204,7 @@ void BM_OrvmonWatchingDrives(benchmark::State& state) {
     XSync(x, False);
 
     for (auto _ : state) {
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) {
-            std::string v = *e;
-            for (const char* drop : {"DISPLAY=", "WAYLAND_DISPLAY=", "ORVANE_", "SDL_"})
-                if (v.rfind(drop, 0) == 0) v.clear();
-            if (!v.empty()) env.push_back(v);
-        }
-        env.push_back("DISPLAY=" + display);
-        env.push_back("ORVANE_DRIVE_MAP=" + (dir / "drives").string());
-        // The copy finds the build's SDL plugin there.
-        env.push_back("ORVANE_DRIVER_PATH=" ORVANE_DRIVER_DIR);
+        std::vector<std::string> env = monitor_env(display, dir);
 
         std::vector<std::string> floor_args{own_dir() / "bench_orvmon", "--floor"};
         for (const std::string& l : letters) floor_args.push_back(drives / l);
@@ -232,11 +247,8 @@ BENCHMARK(BM_OrvmonWatchingDrives)->ArgName("drives")->Arg(4)->Arg(26)->Iteratio
 // `orvmon --version` and `--help` load no driver: their peak RSS is the
 // program and the libraries it links, in MB, the least of the runs.
 void BM_OrvmonVersion(benchmark::State& state) {
-    fs::path orvmon = own_dir() / ".." / "monitor" / "orvmon";
-    if (access(orvmon.c_str(), X_OK) != 0) {
-        state.SkipWithError("no monitor/orvmon beside the benchmarks: build orvmon");
-        return;
-    }
+    fs::path orvmon = built_orvmon(state);
+    if (orvmon.empty()) return;
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) env.push_back(*e);
     double least = 0;
@@ -254,6 +266,61 @@ void BM_OrvmonVersion(benchmark::State& state) {
     state.counters["peak_rss_MB"] = least;
 }
 BENCHMARK(BM_OrvmonVersion)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// From exec to the window mapped, on each driver (ORVANE_DRIVER): the
+// monitor started afresh on the same server each time, then ended.
+void BM_OrvmonFirstWindow(benchmark::State& state) {
+    const char* driver = state.range(0) ? "xcb" : "sdl";
+    state.SetLabel(driver);
+    fs::path orvmon = built_orvmon(state);
+    if (orvmon.empty()) return;
+    char dir_template[] = "/tmp/bench_orvmon_XXXXXX";
+    if (!mkdtemp(dir_template)) return;
+    fs::path dir = dir_template;
+    if (!make_home(dir, dir, orvmon, letters_for(4))) {
+        state.SkipWithError("cannot prepare the monitor's folder");
+        fs::remove_all(dir);
+        return;
+    }
+    std::string display;
+    pid_t xvfb = StartXvfb("1024x768x24", nullptr, display);
+    Display* x = xvfb > 0 ? XOpenDisplay(display.c_str()) : nullptr;
+    if (!x) {
+        state.SkipWithError("cannot start Xvfb");
+        stop(xvfb);
+        fs::remove_all(dir);
+        return;
+    }
+    XSelectInput(x, DefaultRootWindow(x), SubstructureNotifyMask);
+    XSync(x, False);
+    std::vector<std::string> env = monitor_env(display, dir);
+    env.push_back(std::string("ORVANE_DRIVER=") + driver);
+    std::vector<double> times;
+    for (auto _ : state) {
+        auto exec_at = steady::now();
+        pid_t monitor = spawn({(dir / "orvmon").string()}, env);
+        double ms = monitor > 0 ? wait_for_first_window_ms(x, exec_at) : -1;
+        state.SetIterationTime(ms / 1000);
+        stop(monitor);
+        if (ms < 0) {
+            state.SkipWithError("orvmon showed no window");
+            break;
+        }
+        times.push_back(ms);
+        // Its window's unmap and destruction, before the next start.
+        XSync(x, True);
+    }
+    if (!times.empty()) {
+        std::sort(times.begin(), times.end());
+        state.counters["min_ms"] = times.front();
+        state.counters["median_ms"] = times[times.size() / 2];
+        state.counters["max_ms"] = times.back();
+    }
+    XCloseDisplay(x);
+    stop(xvfb);
+    fs::remove_all(dir);
+}
+BENCHMARK(BM_OrvmonFirstWindow)->Arg(0)->Arg(1)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The floor: the same statvfs calls, once a second, and nothing else.
 int Floor(int count, char** dirs) {

@@ -5,7 +5,7 @@
 #   includes  (cmake/layering/check_includes.sh, every file of every unit,
 #             listed in a CMakeLists.txt or not)
 #     1. no include path with a ".." in it, nor an absolute one;
-#     2. a header of a library from outside (SDL, X11, FreeType,
+#     2. a header of a library from outside (SDL, X11, xcb, FreeType,
 #        fontconfig, libmount, libblkid, libsystemd, libpng) only in the
 #        unit that owns it, and none in the programs; a header of ours only where the unit's
 #        compiler could find it: a service sees those below it, a program
@@ -65,6 +65,7 @@ endfunction()
 # those the build links, the shared library whose symbols are its.
 set(layering_owner_sdl2 drivers)
 set(layering_owner_x11 drivers)
+set(layering_owner_xcb drivers)
 # The sound libraries are loaded at the first tone, so only their headers.
 set(layering_owner_pulse drivers)
 set(layering_owner_alsa drivers)
@@ -76,6 +77,7 @@ set(layering_owner_systemd wp)
 set(layering_owner_png testing)
 layering_rule(header sdl2 "^SDL2?/|^SDL(_[A-Za-z0-9_]+)?\\.h$")
 layering_rule(header x11 "^X11/")
+layering_rule(header xcb "^xcb/|^xkbcommon/")
 layering_rule(header pulse "^pulse/")
 layering_rule(header alsa "^alsa/")
 layering_rule(header freetype "^ft2build\\.h$|^freetype2?/|^FT_[A-Z0-9_]+_H$")
@@ -94,7 +96,7 @@ endfunction()
 # Which of them a unit owns.
 function(layering_owned_by unit out)
   set(owned "")
-  foreach(lib sdl2 x11 pulse alsa freetype fontconfig mount blkid systemd png)
+  foreach(lib sdl2 x11 xcb pulse alsa freetype fontconfig mount blkid systemd png)
     if(layering_owner_${lib} STREQUAL unit)
       list(APPEND owned ${lib})
     endif()

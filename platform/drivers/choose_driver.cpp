@@ -1,10 +1,13 @@
 // Which host the windows go to: the one the platform setting ORVANE_DRIVER
-// names (headless, built in, or a plugin), else the desktop's. A program
-// never runs invisibly by accident: with no display it says how to run and
-// fails, and it loads no plugin before it knows there is a desktop.
+// names (headless, built in, or a plugin), else the desktop's: X itself
+// where DISPLAY names a server that answers, SDL otherwise (a Wayland
+// session without X). A program never runs invisibly by accident: with no
+// display it says how to run and fails, and it loads no plugin before it
+// knows there is a desktop.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "drivers/choose_driver.h"
 #include "drivers/headless/headless_driver.h"
@@ -19,12 +22,14 @@ bool set(const char* name) {
     return v && *v;
 }
 
-// The plugin for the desktop there is, nullptr when there is none. SDL
-// shows windows on Wayland and X alike, and goes where SDL_VIDEODRIVER
-// sends it (dummy, kmsdrm) without either.
-const char* desktop_driver() {
-    if (set("WAYLAND_DISPLAY") || set("DISPLAY") || set("SDL_VIDEODRIVER")) return "sdl";
-    return nullptr;
+// The plugins for the desktop there is, in the order they are tried; none
+// when there is no desktop. X is shown by the X driver, or by SDL where that
+// cannot be had; SDL alone shows windows on Wayland, and goes where
+// SDL_VIDEODRIVER sends it (dummy, kmsdrm) without either.
+std::vector<const char*> desktop_drivers() {
+    if (set("DISPLAY")) return {"xcb", "sdl"};
+    if (set("WAYLAND_DISPLAY") || set("SDL_VIDEODRIVER")) return {"sdl"};
+    return {};
 }
 
 void cannot_open_window(const std::string& why) {
@@ -41,37 +46,48 @@ bool install_default_driver() {
         set_driver(std::make_unique<HeadlessDriver>());
         return true;
     }
-    const char* name = choice && *choice ? choice : desktop_driver();
-    if (!name) {
+    std::vector<const char*> names = choice && *choice ? std::vector<const char*>{choice} : desktop_drivers();
+    if (names.empty()) {
         cannot_open_window("no display: neither DISPLAY nor WAYLAND_DISPLAY is set");
         return false;
     }
-    std::string error;
-    bool missing = false;
-    const DriverPlugin* plugin = load_driver_plugin(name, error, missing);
-    if (!plugin && missing && name == choice) {
-        std::string names;
-        for (const std::string& n : available_drivers()) names += (names.empty() ? "" : ", ") + n;
-        names += names.empty() ? "headless" : " or headless";
-        std::fprintf(stderr, "ORVANE_DRIVER=%s is not a driver; use %s\n", host::printable(choice).c_str(),
-                     names.c_str());
+    std::string load_error, open_error;
+    bool loaded = false;
+    for (const char* name : names) {
+        std::string error;
+        bool missing = false;
+        const DriverPlugin* plugin = load_driver_plugin(name, error, missing);
+        if (!plugin && missing && name == choice) {
+            std::string known;
+            for (const std::string& n : available_drivers()) known += (known.empty() ? "" : ", ") + n;
+            known += known.empty() ? "headless" : " or headless";
+            std::fprintf(stderr, "ORVANE_DRIVER=%s is not a driver; use %s\n", host::printable(choice).c_str(),
+                         known.c_str());
+            return false;
+        }
+        if (!plugin) {
+            if (load_error.empty()) load_error = error;
+            continue;
+        }
+        loaded = true;
+        std::unique_ptr<Driver> d(plugin->open(error));
+        if (!d) {
+            open_error = error;
+            continue;
+        }
+        set_driver(std::move(d));
+        // The plugin's own statics were made when it was loaded, after the
+        // driver's holder: without this exit would end them first, and the
+        // driver after them.
+        std::atexit([] { set_driver(nullptr); });
+        return true;
+    }
+    if (!loaded) {
+        std::fprintf(stderr, "%s: %s\n", host::printable_program_name().c_str(), load_error.c_str());
         return false;
     }
-    if (!plugin) {
-        std::fprintf(stderr, "%s: %s\n", host::printable_program_name().c_str(), error.c_str());
-        return false;
-    }
-    std::unique_ptr<Driver> d(plugin->open(error));
-    if (!d) {
-        cannot_open_window(error);
-        return false;
-    }
-    set_driver(std::move(d));
-    // The plugin's own statics were made when it was loaded, after the
-    // driver's holder: without this exit would end them first, and the
-    // driver after them.
-    std::atexit([] { set_driver(nullptr); });
-    return true;
+    cannot_open_window(open_error);
+    return false;
 }
 
 }  // namespace platform

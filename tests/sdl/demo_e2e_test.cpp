@@ -5,6 +5,7 @@
 #ifdef PLATFORM_DEMO
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -345,7 +346,8 @@ TEST_F(PlatformDemo, TextCrossesTheClipboardToAndFromAnotherProgram) {
 
     // In: the first line, in code page 437, with '?' for what it has no
     // place for; and out again as UTF-8.
-    std::string file = ::testing::TempDir() + "clipboard_in.txt";
+    // Of this run alone: the same test may run on another driver meanwhile.
+    std::string file = ::testing::TempDir() + "clipboard_in_" + std::to_string(getpid()) + ".txt";
     {
         std::ofstream f(file, std::ios::binary);
         f << "Z\xC3\xBCrich \xE2\x82\xAC 5\nsecond line";
@@ -358,6 +360,7 @@ TEST_F(PlatformDemo, TextCrossesTheClipboardToAndFromAnotherProgram) {
     EXPECT_TRUE(eventually([&] { return xclip_out("clipboard") == "Z\xC3\xBCrich ? 5"; }))
         << "xclip reads \"" << xclip_out("clipboard") << "\"";
     kill(owner, SIGTERM);
+    unlink(file.c_str());
     keys("Return");
     ASSERT_FALSE(opened("Demo").empty());
     keys("Return");

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -47,7 +48,10 @@ void DemoProcess::start(const std::string& display, const Env& env, const std::s
             setenv("SDL_VIDEODRIVER", "x11", 1);
         }
         unsetenv("WAYLAND_DISPLAY");
-        unsetenv("ORVANE_DRIVER");
+        // The driver under test, which CTest names; nothing else of the
+        // user's setting.
+        const char* driver = getenv("ORVANE_DRIVER");
+        if (!driver || (strcmp(driver, "xcb") != 0 && strcmp(driver, "sdl") != 0)) unsetenv("ORVANE_DRIVER");
         unsetenv("GDK_SCALE");
         // In a sanitizer build the demo is one too, and X and SDL keep what
         // they allocate until exit.

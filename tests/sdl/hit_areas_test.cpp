@@ -3,12 +3,12 @@
 // given.
 #include <gtest/gtest.h>
 
-#include "drivers/sdl/sdl_hit_test.h"
+#include "drivers/hit_area.h"
 
-namespace platform::sdl {
+namespace platform {
 namespace {
 
-TEST(SdlHitAreas, TheBorderReachesInAFewPelsAndItsCornersAlongTheEdges) {
+TEST(HitAreas, TheBorderReachesInAFewPelsAndItsCornersAlongTheEdges) {
     constexpr int in = 4 + border_reach;  // the first pel that is no longer border
     struct Case {
         int x, y;
@@ -25,10 +25,10 @@ TEST(SdlHitAreas, TheBorderReachesInAFewPelsAndItsCornersAlongTheEdges) {
     for (const Case& c : cases) EXPECT_EQ(hit_area(4, 16, 200, 100, c.x, c.y), c.want) << c.x << "," << c.y;
 }
 
-TEST(SdlHitAreas, WithoutABorderEverythingIsTheFrames) {
+TEST(HitAreas, WithoutABorderEverythingIsTheFrames) {
     EXPECT_EQ(hit_area(0, 16, 200, 100, 0, 50), HitArea::client);
     EXPECT_EQ(hit_area(0, 16, 200, 100, 0, 0), HitArea::client);
 }
 
 }  // namespace
-}  // namespace platform::sdl
+}  // namespace platform

@@ -154,5 +154,23 @@ TEST_F(DemoTest, TypedTextArrivesInCodePage437AndWhatItLacksIsDropped) {
     }
 }
 
+// A dead key and the letter after it type one letter, through the Compose
+// table; the dead key alone types nothing.
+TEST_F(DemoTest, ADeadKeyAndALetterTypeOneLetter) {
+    if (!on_path("setxkbmap")) GTEST_SKIP() << "setxkbmap is not installed";
+    if (on_sdl_driver()) GTEST_SKIP() << "SDL types a dead key's own character too (6 for ^ on Shift+6)";
+    ASSERT_NO_FATAL_FAILURE(launch());
+    focus();
+    demo->send("text on");
+    ASSERT_EQ(demo->next("text"), "");
+    x->run("setxkbmap -layout us -variant intl");
+    xdotool("key --delay 30 dead_acute e dead_circumflex a x");
+    for (unsigned want : {0x82u, 0x83u, unsigned{'x'}}) {  // é, â in code page 437
+        Key k = next_key(*demo);
+        EXPECT_EQ(k.ch, want);
+        EXPECT_TRUE(k.flags & KC_CHAR);
+    }
+}
+
 }  // namespace
 }  // namespace sdl_test

@@ -42,14 +42,14 @@ TEST_F(DemoTest, TheDriverIsFoundInTheBuildTreeAndLoadedOnlyThen) {
     ASSERT_NO_FATAL_FAILURE(launch({{"ORVANE_DRIVER_PATH", ""}}));
     std::ifstream in("/proc/" + std::to_string(demo->pid()) + "/maps");
     std::string maps{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    EXPECT_NE(maps.find(ORVANE_DRIVER_DIR "/orvane-driver-sdl.so"), std::string::npos);
-    EXPECT_NE(maps.find("libSDL2"), std::string::npos);
+    std::string plugin = std::string(ORVANE_DRIVER_DIR "/orvane-driver-") + (on_sdl_driver() ? "sdl" : "xcb") + ".so";
+    EXPECT_NE(maps.find(plugin), std::string::npos);
 }
 
 // A plugin that cannot be used ends the program as a missing display does,
 // status 2, with one line naming the driver, the file and why.
 TEST(DriverChoice, APluginThatCannotBeLoadedIsNamedWithTheReason) {
-    std::string broken = ::testing::TempDir() + "broken_driver";
+    std::string broken = ::testing::TempDir() + "broken_driver-" + std::to_string(getpid());
     std::filesystem::create_directories(broken);
     std::ofstream(broken + "/orvane-driver-sdl.so") << std::string(4096, '#');
     struct Case {
@@ -61,7 +61,7 @@ TEST(DriverChoice, APluginThatCannotBeLoadedIsNamedWithTheReason) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder);
-        DemoProcess demo("", {{"DISPLAY", ":nowhere"}, {"ORVANE_DRIVER_PATH", c.folder}});
+        DemoProcess demo("", {{"DISPLAY", ":nowhere"}, {"ORVANE_DRIVER", "sdl"}, {"ORVANE_DRIVER_PATH", c.folder}});
         EXPECT_EQ(demo.finish(), 2);
         std::string errors = demo.errors();
         EXPECT_NE(errors.find(c.says), std::string::npos) << errors;
@@ -73,7 +73,7 @@ TEST(DriverChoice, APluginThatCannotBeLoadedIsNamedWithTheReason) {
 TEST(DriverChoice, ADriverThatIsNotThereIsRefusedWithTheOnesThereAre) {
     DemoProcess demo("", {{"ORVANE_DRIVER", "nosuch"}});
     EXPECT_EQ(demo.finish(), 2);
-    EXPECT_EQ(demo.errors(), "ORVANE_DRIVER=nosuch is not a driver; use sdl or headless\n");
+    EXPECT_EQ(demo.errors(), "ORVANE_DRIVER=nosuch is not a driver; use sdl, xcb or headless\n");
 }
 
 }  // namespace

@@ -185,7 +185,13 @@ protected:
     void start() {
         demo = std::make_unique<DemoProcess>(*x, program(), env());
         window.clear();  // the X server may give the new window the old one's id
-        window = appears("Orvane");
+        // The first window the monitor made, which has the lowest id: an
+        // alarm at the first tick, named the same, may be up as soon.
+        eventually([&] {
+            for (const std::string& w : visible("Orvane"))
+                if (window.empty() || std::stoul(w) < std::stoul(window)) window = w;
+            return !window.empty();
+        });
         ASSERT_FALSE(window.empty()) << "no window called Orvane\n" << demo->errors();
         focus();
     }
@@ -881,7 +887,8 @@ TEST_F(OrvmonTest, AProgramThatAsksForTheSelectionAndGoesDoesNoHarm) {
 // --version, no window; without a display, or without its font, one line
 // saying why, and not 0.
 TEST(Orvmon, CommandLine) {
-    std::string no_fonts = ::testing::TempDir() + "orvmon-no-fonts.conf";
+    // Of this run alone: the same test may run on another driver meanwhile.
+    std::string no_fonts = ::testing::TempDir() + "orvmon-no-fonts-" + std::to_string(getpid()) + ".conf";
     std::ofstream(no_fonts) << "<?xml version=\"1.0\"?><fontconfig><cachedir>" << no_fonts
                             << ".cache</cachedir></fontconfig>\n";
     struct Case {
@@ -914,6 +921,8 @@ TEST(Orvmon, CommandLine) {
             EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
         }
     }
+    fs::remove(no_fonts);
+    fs::remove_all(no_fonts + ".cache");
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "drivers/sdl/sdl_scale.h"
+#include "drivers/desktop_scale.h"
 
-namespace platform::sdl {
+namespace platform {
 namespace {
 
-TEST(SdlScale, AboveOneOnlyWhenTheDesktopSaysSo) {
+TEST(DesktopScale, AboveOneOnlyWhenTheDesktopSaysSo) {
     struct Case {
         const char* gdk_scale;
         double xft_dpi, display_dpi, want;
@@ -28,4 +28,4 @@ TEST(SdlScale, AboveOneOnlyWhenTheDesktopSaysSo) {
 }
 
 }  // namespace
-}  // namespace platform::sdl
+}  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <thread>
 
@@ -11,6 +12,11 @@ namespace {
 void pause_a_little() { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }
 constexpr int tries = 150;  // of 20 ms: three seconds
 }  // namespace
+
+bool on_sdl_driver() {
+    const char* d = std::getenv("ORVANE_DRIVER");
+    return d && std::string(d) == "sdl";
+}
 
 std::ostream& operator<<(std::ostream& o, const Pos& p) {
     return o << "{" << p.x << "," << p.y << " " << p.cx << "x" << p.cy << " fl=" << std::hex << p.fl << std::dec

@@ -61,6 +61,10 @@ protected:
     DemoUnderOpenbox() : DemoTest(true) {}
 };
 
+// Whether the programs started run on the SDL driver (ORVANE_DRIVER=sdl,
+// as CTest sets it for the desktop-sdl tests); the X driver is the default.
+bool on_sdl_driver();
+
 // A window's pixels as the X server has them, row 0 at the bottom.
 platform::Surface screenshot(const XServer& x, const std::string& x_window);
 // "" when equal, else where the first difference is.

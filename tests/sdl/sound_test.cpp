@@ -60,8 +60,9 @@ bool maps(pid_t pid, const std::string& library) {
 }
 
 TEST_F(DemoTest, BeepsSoundTheirPitchForTheirLengthOneAfterTheOther) {
-    std::string dir = ::testing::TempDir(), path = dir + "sdl_beeps.raw";
-    std::string config = alsa_into_file(dir + "sdl_beeps.conf", path);
+    // Both drivers run this at once: each run has files of its own.
+    std::string dir = ::testing::TempDir() + "beeps-" + std::to_string(getpid()) + "-", path = dir + "sdl.raw";
+    std::string config = alsa_into_file(dir + "sdl.conf", path);
     ASSERT_NO_FATAL_FAILURE(launch({{"PULSE_SERVER", "unix:/nonexistent/pulse"}, {"ALSA_CONFIG_PATH", config}}));
     // Nothing of sound is loaded until a tone is asked for.
     demo->send("ping");

@@ -15,9 +15,8 @@
 #include <cstring>
 #include <thread>
 
-#include "drivers/plugin.h"
 #include "drivers/sdl/sdl_host.h"
-#include "drivers/sdl/sdl_scale.h"
+#include "drivers/desktop_scale.h"
 #include "drivers/sdl/x11_host.h"
 #include "drivers/sound/sound.h"
 #include "host/closing_signals.h"
@@ -32,12 +31,6 @@ std::unique_ptr<Driver> make_sdl_driver(std::string& error) {
 }
 
 }  // namespace platform
-
-namespace {
-platform::Driver* open_sdl(std::string& error) { return platform::make_sdl_driver(error).release(); }
-}  // namespace
-
-ORVANE_DRIVER_PLUGIN("sdl", open_sdl);
 
 namespace platform::sdl {
 

@@ -4,7 +4,7 @@
 // to it).
 #include <algorithm>
 
-#include "drivers/sdl/sdl_hit_test.h"
+#include "drivers/hit_area.h"
 #include "drivers/sdl/sdl_host.h"
 #include "drivers/sdl/sdl_text.h"
 #include "drivers/sdl/x11_host.h"

@@ -1,10 +1,10 @@
-#include "drivers/sdl/sdl_scale.h"
+#include "drivers/desktop_scale.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
-namespace platform::sdl {
+namespace platform {
 
 namespace {
 // Quarter steps: a font size computed from 1.04 would only look blurred.
@@ -26,4 +26,4 @@ double choose_scale(const char* gdk_scale, double xft_dpi, double display_dpi) {
     return 1.0;
 }
 
-}  // namespace platform::sdl
+}  // namespace platform

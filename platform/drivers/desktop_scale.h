@@ -3,10 +3,10 @@
 // clearly those of a dense screen. 1.0 unless something says otherwise.
 #pragma once
 
-namespace platform::sdl {
+namespace platform {
 
 // gdk_scale: the variable's text or nullptr; xft_dpi, display_dpi: 0 when
 // unknown.
 double choose_scale(const char* gdk_scale, double xft_dpi, double display_dpi);
 
-}  // namespace platform::sdl
+}  // namespace platform

@@ -1,8 +1,8 @@
-#include "drivers/sdl/sdl_hit_test.h"
+#include "drivers/hit_area.h"
 
 #include <algorithm>
 
-namespace platform::sdl {
+namespace platform {
 
 HitArea hit_area(int border, int corner, int width, int height, int x, int y) {
     if (border <= 0) return HitArea::client;
@@ -23,4 +23,4 @@ HitArea hit_area(int border, int corner, int width, int height, int x, int y) {
     return HitArea::client;
 }
 
-}  // namespace platform::sdl
+}  // namespace platform

@@ -1,10 +1,10 @@
-// Which part of a frame a point is in, for the host window manager: the
-// sizing border sizes the window, the rest is ours (the title bar too, so
-// that a double-click on it reaches the frame; the frame starts a move
-// itself when the pointer drags).
+// Which part of a frame a point is in, for a driver whose window manager
+// sizes the window: the sizing border sizes it, the rest is ours (the title
+// bar too, so that a double-click on it reaches the frame; the frame starts
+// a move itself when the pointer drags).
 #pragma once
 
-namespace platform::sdl {
+namespace platform {
 
 enum class HitArea { client, left, right, top, bottom, top_left, top_right, bottom_left, bottom_right };
 
@@ -17,4 +17,4 @@ constexpr int border_reach = 3;
 // found with the mouse.
 HitArea hit_area(int border, int corner, int width, int height, int x, int y);
 
-}  // namespace platform::sdl
+}  // namespace platform
