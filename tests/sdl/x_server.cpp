@@ -198,4 +198,19 @@ bool XServer::pointer_grabbed() const {
     return result == AlreadyGrabbed;
 }
 
+unsigned long XServer::selection_owner(const char* selection) const {
+    static void* lib = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    if (!lib || !running()) return 0;
+    auto open = reinterpret_cast<Display* (*)(const char*)>(dlsym(lib, "XOpenDisplay"));
+    auto close = reinterpret_cast<int (*)(Display*)>(dlsym(lib, "XCloseDisplay"));
+    auto intern = reinterpret_cast<Atom (*)(Display*, const char*, Bool)>(dlsym(lib, "XInternAtom"));
+    auto owner = reinterpret_cast<Window (*)(Display*, Atom)>(dlsym(lib, "XGetSelectionOwner"));
+    if (!open || !close || !intern || !owner) return 0;
+    Display* d = open(name_.c_str());
+    if (!d) return 0;
+    Window w = owner(d, intern(d, selection, False));
+    close(d);
+    return w;
+}
+
 }  // namespace sdl_test

@@ -54,6 +54,11 @@ public:
     // has read that end, and on a busy machine that may be a while.
     bool pointer_grabbed() const;
 
+    // The window that owns the selection (CLIPBOARD, PRIMARY) now, 0 when
+    // none does: another program's text can be asked for only once it
+    // owns it.
+    unsigned long selection_owner(const char* selection) const;
+
 private:
     bool start_window_manager();
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <thread>
 
@@ -96,8 +97,17 @@ TEST_F(XcbSelection, AnotherProgramsTextIsReadWholeAtAnySize) {
     for (size_t bytes : {size_t{20}, size_t{6} << 20}) {
         SCOPED_TRACE(bytes);
         std::string text = text_of(bytes);
-        // xclip hands over more than a request holds a piece at a time.
+        // xclip hands over more than a request holds a piece at a time. It
+        // takes the clipboard once it has gone into the background, and the
+        // last round's may still hold it.
+        unsigned long before = x->selection_owner("CLIPBOARD");
         x->run("xclip -i -selection clipboard -loops 1 > /dev/null < " + file_of(text));
+        auto until = after_ms(10000);
+        unsigned long owner = 0;
+        while (((owner = x->selection_owner("CLIPBOARD")) == 0 || owner == before) &&
+               std::chrono::steady_clock::now() < until)
+            usleep(2000);
+        ASSERT_NE(owner, before) << "xclip never took the clipboard";
         std::string got = driver->clipboard_text();
         EXPECT_EQ(got.size(), text.size());
         EXPECT_TRUE(got == text);
