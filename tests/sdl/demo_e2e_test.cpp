@@ -359,7 +359,9 @@ TEST_F(PlatformDemo, TextCrossesTheClipboardToAndFromAnotherProgram) {
     keys("Home shift+End ctrl+c");
     EXPECT_TRUE(eventually([&] { return xclip_out("clipboard") == "Z\xC3\xBCrich ? 5"; }))
         << "xclip reads \"" << xclip_out("clipboard") << "\"";
-    kill(owner, SIGTERM);
+    // No kill(owner): the copy took the clipboard, which ended xclip, and its
+    // pid (no child of ours) may by now be another test's program. One the
+    // copy failed to end goes with this test's X server.
     unlink(file.c_str());
     keys("Return");
     ASSERT_FALSE(opened("Demo").empty());

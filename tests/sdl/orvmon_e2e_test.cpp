@@ -224,6 +224,12 @@ protected:
             return true;
         });
     }
+    // The window WM_TRANSIENT_FOR names, as xdotool gives ids; "" when none.
+    std::string transient_for(const std::string& id) const {
+        std::string hint = x->run("xprop -id " + id + " WM_TRANSIENT_FOR");
+        size_t at = hint.find("# 0x");
+        return at == std::string::npos ? "" : std::to_string(std::stoul(hint.substr(at + 2), nullptr, 16));
+    }
     void keys(const std::string& k) const { xdotool("key --delay 40 " + k); }
     void click(Spot s) const {
         xdotool("mousemove --window " + window + " " + std::to_string(s.x) + " " + std::to_string(s.y) + " click 1");
@@ -394,8 +400,19 @@ TEST_F(OrvmonTest, HelpAskedForInTheAlarmIsReadAboveIt) {
     record[29] = 1;  // letters
     std::ofstream(ini()) << "[Orvane]\nPREFERENCE=hex:" << record_hex(record) << "\n";
     ASSERT_NO_FATAL_FAILURE(start());
-    std::string box = appears("Orvane");
-    ASSERT_FALSE(box.empty()) << "no alarm\n" << demo->errors();
+    // The box has the main window's title and may be mapped before start()
+    // looks, so either may be the one it found: the box is the one transient
+    // for the other.
+    std::string box;
+    ASSERT_TRUE(eventually([&] {
+        for (const std::string& w : visible("Orvane")) {
+            if (std::string owner = transient_for(w); !owner.empty()) {
+                window = owner;
+                box = w;
+            }
+        }
+        return !box.empty();
+    })) << "no alarm\n" << demo->errors();
     xdotool("windowfocus --sync " + box);
     keys("F1");
     std::string help = appears("Orvane Help");
