@@ -35,7 +35,7 @@ echo 'X 1 0:1 / /proc rw - proc proc rw' >"$work/mountinfo"
 make_distribution() {
   local src=$work/dist$1 i
   mkdir -p "$src"
-  cp "$build/dist/install" "$src/install"
+  cp "$build/dist/install" "$build"/dist/orvane-driver-*.so "$src/"
   for i in $(seq 1 "$1"); do head -c $((i * 37 % 497 + 16)) /dev/urandom >"$src/F$i.DAT"; done
   local total
   total=$(du -cb "$src"/F*.DAT | tail -1 | cut -f1)

@@ -25,6 +25,8 @@ done
 src=$work/dist
 mkdir -p "$src"
 cp "${INSTALLER_BENCH_PROGRAM:-$build/dist/install}" "$src/install.new" && mv "$src/install.new" "$src/install"
+# The installer finds its desktop drivers beside it, as in the distribution.
+cp "$build"/dist/orvane-driver-*.so "$src/"
 if [ "$(stat -c %s "$src/LARGE.BIN" 2>/dev/null || echo 0)" != $((mib << 20)) ]; then
   echo "installer_program: writing a $mib MiB file in $src"
   head -c $((mib << 20)) /dev/urandom >"$src/LARGE.BIN"

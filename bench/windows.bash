@@ -14,7 +14,11 @@ window_titled() {
 }
 
 wait_window() {
-  local id
-  until id=$(window_titled "$1"); do sleep 0.02; done
+  local id tries=0
+  until id=$(window_titled "$1"); do
+    sleep 0.02
+    tries=$((tries + 1))
+    [ $tries -lt 1500 ] || { echo "no window titled $1 after 30 s" >&2; return 1; }
+  done
   echo "$id"
 }
