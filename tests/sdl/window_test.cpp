@@ -154,7 +154,16 @@ TEST_F(DemoUnderOpenbox, HidingAndShowingIsNotTakenForMinimising) {
     demo->send("ping");  // the host's reports have had their turn
     ASSERT_EQ(demo->next("pong"), "");
     EXPECT_EQ(pos_until([](const Pos&) { return true; }), (Pos{100, 100, 320, 200, SWP_SHOW}));
-    EXPECT_NE(x->run("xprop -id " + window + " WM_STATE").find("Normal"), std::string::npos);
+    // The window manager gives the shown window its state once it has
+    // mapped it, which a driver that does not wait for the map may report
+    // before; a window taken for minimised would stay Iconic.
+    std::string state;
+    for (int i = 0; i < 150; ++i) {
+        state = x->run("xprop -id " + window + " WM_STATE");
+        if (state.find("Normal") != std::string::npos) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_NE(state.find("Normal"), std::string::npos) << state;
 }
 
 #ifdef PLATFORM_DEMO
