@@ -1,14 +1,12 @@
 // X events into the platform's HostEvents, waiting for them, and waking the
 // wait from other threads.
-#include <poll.h>
 #include <sys/eventfd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
+#include "drivers/host_wait.h"
 #include "drivers/xcb/xcb_host.h"
 #include "host/printable.h"
 
@@ -66,21 +64,10 @@ void XcbDriver::wait(Clock& clock, Millis deadline) {
         }
         Millis now = clock.now();
         if (deadline != forever && now >= deadline) return;
-        int timeout = deadline == forever ? -1 : static_cast<int>(std::min<Millis>(deadline - now, INT_MAX));
-        int push_in = lost ? -1 : ms_to_next_push();
-        if (push_in >= 0 && (timeout < 0 || push_in < timeout)) timeout = push_in;
-        pollfd fds[2] = {{wake_fd_, POLLIN, 0}, {fd_, POLLIN | POLLRDHUP, 0}};
-        if (poll(fds, lost ? 1 : 2, timeout) < 0 && errno != EINTR) return;
-        if (fds[0].revents) {
-            // Read, then cleared: cleared first, a wake that came in between
-            // would be read with this one and leave the flag set with
-            // nothing to read, and every later wake would be skipped.
-            eventfd_t n;
-            eventfd_read(wake_fd_, &n);
-            wake_pending_.store(false);
-            return;
-        }
-        if (!lost && fds[1].revents) {
+        int timeout = host_wait_timeout(now, deadline, lost ? -1 : ms_to_next_push());
+        HostWait woke = wait_on_host(wake_fd_, wake_pending_, lost ? -1 : fd_, timeout);
+        if (woke == HostWait::woken || woke == HostWait::failed) return;
+        if (woke == HostWait::host) {
             if (gone()) return;
             pump();
             push_due();
